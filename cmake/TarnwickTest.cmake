@@ -1,14 +1,20 @@
-# tarnwick_add_test(NAME name LABEL layer SOURCES ... LIBS ...)
+# tarnwick_add_test(NAME name LABEL layer [THREADS] SOURCES ... LIBS ...)
 # One GoogleTest binary per layer; every test case is registered in CTest with the label.
+# THREADS makes the label "<layer>-threads" (ctest -L takes a pattern, so -L <layer> still finds
+# it): the suite also runs in the ThreadSanitizer tree, which selects -L threads.
 function(tarnwick_add_test)
-    cmake_parse_arguments(T "" "NAME;LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(T "THREADS" "NAME;LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
     if(NOT T_TIMEOUT)
         set(T_TIMEOUT 300)
     endif()
     add_executable(${T_NAME} ${T_SOURCES})
     target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
+    set(label ${T_LABEL})
+    if(T_THREADS)
+        set(label ${T_LABEL}-threads)
+    endif()
     gtest_discover_tests(${T_NAME}
-        PROPERTIES LABELS ${T_LABEL} TIMEOUT ${T_TIMEOUT}
+        PROPERTIES LABELS ${label} TIMEOUT ${T_TIMEOUT}
         DISCOVERY_TIMEOUT 60)
 endfunction()
 

@@ -1,0 +1,46 @@
+#include "engine/open_errors.h"
+
+#include "binding/media_headers.h"
+
+#include <cerrno>
+
+namespace tarnwick::engine {
+namespace {
+
+// This library generation reports POSIX codes and its own tags; they map onto the messages by
+// meaning. -42 is the older generation's "unknown format" code, still produced by callers.
+const char* MessageFor(int code) {
+    switch (code) {
+    case AVERROR(EILSEQ):
+    case AVERROR_DEMUXER_NOT_FOUND:
+    case AVERROR_MUXER_NOT_FOUND:
+    case -42:
+        return ": Unknown format";
+    case AVERROR(EDOM):
+        return ": Incorrect image filename syntax.\r\n"
+               "Use '%d' to specify the image number:\r\n"
+               "  for img1.jpg, img2.jpg, ..., use 'img%d.jpg';\r\n"
+               "  for img001.jpg, img002.jpg, ..., use 'img%03d.jpg'.";
+    case AVERROR(EINVAL):
+    case AVERROR_INVALIDDATA:
+        return ": Error while parsing header";
+    case AVERROR(ENOMEM):
+        return ": memory allocation error occurred";
+    case AVERROR(EIO):
+    case AVERROR_EOF:
+        return ": I/O error occurred\r\nUsually that means that input file is truncated and/or "
+               "corrupted.";
+    case AVERROR(ENOENT):
+        return ": no such file or directory";
+    default:
+        return ": Error while opening file";
+    }
+}
+
+} // namespace
+
+std::string OpenErrorText(const std::string& fileName, int code) {
+    return fileName + MessageFor(code);
+}
+
+} // namespace tarnwick::engine
