@@ -1,8 +1,10 @@
 // The editors and dialogs of a row and of the preferences. Each window is made on first use
 // as a child of the main window and shown again, with its fields, for every later use.
+#include "app/ui/crop_editor.h"
 #include "app/ui/file_info_dialog.h"
 #include "app/ui/main_window.h"
 #include "app/ui/preference_dialog.h"
+#include "app/ui/trim_editor.h"
 
 namespace tarnwick::ui {
 namespace {
@@ -23,10 +25,23 @@ EditedRow SelectedRowToEdit(TfrmMain& window) {
             }};
 }
 
+// Opens an editor for the selected row; the list redraws the row once the editor is done.
+template <typename Editor> void EditSelectedRow(TfrmMain& window, Editor& editor) {
+    const int row = window.SelectedRow();
+    if (row >= 0)
+        QObject::connect(
+            &editor, &QDialog::finished, &window,
+            [&window, row] { window.Rows().RecordChanged(row); }, Qt::SingleShotConnection);
+    editor.Edit(SelectedRowToEdit(window));
+}
+
 } // namespace
 
-void TfrmMain::Crop1Click() {}
-void TfrmMain::Trim1Click() {}
+void TfrmMain::Crop1Click() { EditSelectedRow(*this, Reused<TfrmCrop>(*this)); }
+
+void TfrmMain::Trim1Click() {
+    EditSelectedRow(*this, Reused<TfrmTrim>(*this, Services().Messages));
+}
 
 void TfrmMain::VideoInfomation1Click() {
     Reused<TfrmFileInfo>(*this).ShowFile(SelectedRowToEdit(*this));
