@@ -179,6 +179,10 @@ private slots:
                  tarnwick::ui::ThemePalette(2).color(QPalette::Window));
         QCOMPARE(SkinTicks(window), QString("--x----"));
         QCOMPARE(hides.hides, 1);
+        // A window made afterwards shows in the same theme.
+        tarnwick::ui::TfrmAbout later(window.Global(), desktop.Urls, &window);
+        QCOMPARE(later.palette().color(QPalette::Button),
+                 tarnwick::ui::ThemePalette(2).color(QPalette::Button));
         QVERIFY(window.isVisible());
         QCOMPARE(tarnwick::app::ReadSkinIndexForMenu(folders_->Settings()), 2);
 
