@@ -1,5 +1,7 @@
 #include "cli/cli_request.h"
 
+#include "app/core/program_version.h"
+
 #include <CLI/CLI.hpp>
 
 #include <ostream>
@@ -12,8 +14,8 @@ bool ParseCrop(const std::string& text, std::array<int, 4>& crop) {
     size_t start = 0;
     for (size_t i = 0; i < 4; ++i) {
         const size_t comma = text.find(',', start);
-        const std::string part = text.substr(start, comma == std::string::npos ? std::string::npos
-                                                                                : comma - start);
+        const std::string part =
+            text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
         if (part.empty() || part.find_first_not_of("0123456789") != std::string::npos ||
             part.size() > 5)
             return false;
@@ -53,11 +55,16 @@ std::optional<int> ParseCommandLine(int argc, const char* const* argv, CliReques
     app.add_flag("-q,--quiet", request.quiet, "print only errors");
     app.add_flag("--json", request.json, "one JSON object per event on stdout");
     app.add_flag("-v,--verbose", request.verbose, "more log lines (repeat for more)");
+    app.set_version_flag("--version",
+                         std::string("tarnwick-cli ") + tarnwick::app::ProgramVersion());
 
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {
         out << app.help();
+        return 0;
+    } catch (const CLI::CallForVersion& version) {
+        out << version.what() << "\n";
         return 0;
     } catch (const CLI::ParseError& e) {
         err << "tarnwick-cli: " << e.what() << "\n";
@@ -83,11 +90,15 @@ std::optional<int> ParseCommandLine(int argc, const char* const* argv, CliReques
         err << "tarnwick-cli: --list-presets, --info and --snapshot exclude each other\n";
         return 2;
     }
-    if (listPresets) request.mode = CliMode::ListPresets;
-    else if (info) request.mode = CliMode::Info;
-    else if (snapshot->count() > 0) request.mode = CliMode::Snapshot;
+    if (listPresets)
+        request.mode = CliMode::ListPresets;
+    else if (info)
+        request.mode = CliMode::Info;
+    else if (snapshot->count() > 0)
+        request.mode = CliMode::Snapshot;
     if (request.mode != CliMode::ListPresets && request.files.empty()) {
-        err << "tarnwick-cli: no FILE given\n" << "Run with --help for more information.\n";
+        err << "tarnwick-cli: no FILE given\n"
+            << "Run with --help for more information.\n";
         return 2;
     }
     return std::nullopt;

@@ -47,7 +47,7 @@ std::string RemoveFailedOutput(const std::string& output) {
     return error ? "; the output could not be removed: " + error.message() : "";
 }
 
-std::string LibraryFolder() { return platform::ExecutableFolder() + "LibAV"; }
+std::string LibraryFolder() { return platform::ProgramFilesFolder() + "LibAV"; }
 
 // The log level a user asked for: errors only by default, more with every -v.
 TLogLevel ChosenLogLevel(const CliRequest& request) {

@@ -14,4 +14,14 @@ std::string ExecutableFolder() {
     return folder;
 }
 
+std::string ProgramFilesFolder() {
+    const std::string beside = ExecutableFolder();
+    std::error_code error;
+    if (std::filesystem::is_directory(beside + "LibAV", error)) return beside;
+    const std::filesystem::path installed =
+        std::filesystem::path(beside).parent_path().parent_path() / "share" / "tarnwick";
+    if (std::filesystem::is_directory(installed, error)) return installed.string() + "/";
+    return beside;
+}
+
 } // namespace tarnwick::platform

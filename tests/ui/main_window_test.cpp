@@ -20,6 +20,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTimer>
 
 #include <filesystem>
@@ -73,7 +74,9 @@ private slots:
         TfrmMain window(desktop.Services);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        QCOMPARE(window.size(), QSize(786, 534));
+        // The designed 786 x 534, and the status bar below it.
+        QCOMPARE(window.size(), QSize(786, 534 + window.statusBar()->height()));
+        QCOMPARE(window.statusBar()->geometry().top(), 534);
         QCOMPARE(window.windowTitle(), QString("Tarnwick ver 1.33 "));
 
         const std::pair<const char*, const char*> buttons[] = {

@@ -33,11 +33,13 @@ std::string SettingsFolder() {
 }
 
 std::string SettingsFilePath() { return SettingsFolder() + "tarnwick.ini"; }
-std::string ShippedSettingsFilePath() { return platform::ExecutableFolder() + "tarnwick.ini"; }
-std::string PresetsFilePath() { return platform::ExecutableFolder() + "tarnwickformat.ini"; }
-std::string ListBackgroundPicturePath() { return platform::ExecutableFolder() + "skin/lvBack.bmp"; }
-std::string CoverPicturePath() { return platform::ExecutableFolder() + "skin/tarnwickcover.jpg"; }
-std::string UserGuidePath() { return platform::ExecutableFolder() + "help/tarnwick-guide.html"; }
+std::string ShippedSettingsFilePath() { return platform::ProgramFilesFolder() + "tarnwick.ini"; }
+std::string PresetsFilePath() { return platform::ProgramFilesFolder() + "tarnwickformat.ini"; }
+std::string ListBackgroundPicturePath() {
+    return platform::ProgramFilesFolder() + "skin/lvBack.bmp";
+}
+std::string CoverPicturePath() { return platform::ProgramFilesFolder() + "skin/tarnwickcover.jpg"; }
+std::string UserGuidePath() { return platform::ProgramFilesFolder() + "help/tarnwick-guide.html"; }
 
 std::string FileUrl(std::string_view path) {
     static constexpr char hex[] = "0123456789ABCDEF";

@@ -1,6 +1,7 @@
 #pragma once
 // Where the program's files live. The program's own files (presets, the default settings,
-// skin pictures, LibAV) sit beside the executable; the user's settings live in the user's
+// skin pictures, LibAV) sit in the program's folder (platform::ProgramFilesFolder: beside the
+// executable, or in share/tarnwick when installed); the user's settings live in the user's
 // configuration folder; output goes below the home folder unless the user chose otherwise.
 
 #include <string>
@@ -13,14 +14,14 @@ namespace tarnwick::app {
 std::string SettingsFolder();
 // The user's settings file, "tarnwick.ini" in SettingsFolder().
 std::string SettingsFilePath();
-// The default settings file shipped beside the executable.
+// The default settings file shipped in the program's folder.
 std::string ShippedSettingsFilePath();
-// The presets file shipped beside the executable, "tarnwickformat.ini".
+// The presets file shipped in the program's folder, "tarnwickformat.ini".
 std::string PresetsFilePath();
-// "skin/lvBack.bmp" and "skin/tarnwickcover.jpg" beside the executable.
+// "skin/lvBack.bmp" and "skin/tarnwickcover.jpg" in the program's folder.
 std::string ListBackgroundPicturePath();
 std::string CoverPicturePath();
-// The user guide shipped beside the executable, "help/tarnwick-guide.html", and its address
+// The user guide shipped in the program's folder, "help/tarnwick-guide.html", and its address
 // as a file URL, with "#" and the section when one is given ("adding", "support", ...). The
 // guide stands in for the product's web pages.
 std::string UserGuidePath();

@@ -8,7 +8,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <cstdint>
+#include <exception>
 #include <limits>
 
 namespace tarnwick::app {
@@ -34,11 +34,18 @@ void LogText(const std::string& text, const std::function<void(const std::string
     }
 }
 
+TProbedFile OpenFailed(std::string reason) {
+    TProbedFile probed;
+    probed.Kind = TProbedFile::TKind::OpenFailed;
+    probed.Error = std::move(reason);
+    return probed;
+}
+
 } // namespace
 
 bool LoadLibrariesForAdding(component::TKivAVConverter& converter,
                             const std::function<void(const std::string&)>& log) {
-    if (converter.LoadLibraries(platform::ExecutableFolder() + "LibAV", true)) return true;
+    if (converter.LoadLibraries(platform::ProgramFilesFolder() + "LibAV", true)) return true;
     log(converter.LastError);
     return false;
 }
@@ -48,41 +55,74 @@ bool IsAddableFile(const std::string& path) {
     return stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
 }
 
-void AddFiles(component::TKivAVConverter& converter, const std::vector<std::string>& paths,
-              int presetIndex, const platform::IniStore& settings,
-              const platform::IniStore& presets, TMessageBox& messages, const TAddSink& sink) {
-    converter.ClearJobs();
-    const std::string suffix = AddTimeSuffix(ReadPresetFileExt(presets, presetIndex));
-    for (size_t k = 0; k < paths.size(); ++k) {
-        const std::string& path = paths[k];
-        if (!IsAddableFile(path) || sink.IsListed(path)) continue;
-        const std::string destination = BuildOutputFileName(path, suffix, settings, messages);
+TProbedFile ProbeFileForAdding(component::TKivAVConverter& converter, const std::string& path) {
+    if (!IsAddableFile(path)) return {};
+    try {
+        converter.ClearJobs();
         component::TInputOptions input;
         component::ClearInputOptions(input);
         input.FileName = path;
         const int job = converter.AddJob(path, &input);
-        if (job < 0) {
-            sink.Log("");
-            sink.Log("***File open error: " + converter.LastError);
-            sink.Log("");
-            continue;
-        }
+        if (job < 0) return OpenFailed(converter.LastError);
         probe::TAVProbe& probe = converter.JobProbe(job);
         probe::TAVFormatInfo format;
         probe.GetFormatInfo(format);
-        TlvFilesRecord record;
-        record.BatchIndex = static_cast<int32_t>(k);
-        record.SourceFile = path;
-        record.DestFile = destination;
-        record.DurationSec = DurationSeconds(format.Duration);
-        sink.Log("");
-        LogText(probe.InfoText(), sink.Log);
-        sink.Log(std::to_string(record.DurationSec));
-        sink.Log(std::to_string(probe.FileSize()));
+        TProbedFile probed;
+        probed.Kind = TProbedFile::TKind::Opened;
+        probed.InfoText = probe.InfoText();
+        probed.DurationSec = DurationSeconds(format.Duration);
+        probed.FileSize = probe.FileSize();
         converter.RemoveJob(job);
         converter.ClearJobs();
-        sink.Added(record);
+        return probed;
+    } catch (const std::exception& error) {
+        converter.ClearJobs();
+        return OpenFailed(error.what());
     }
+}
+
+TAddBatch::TAddBatch(component::TKivAVConverter& converter, std::vector<std::string> paths,
+                     int presetIndex, const platform::IniStore& settings,
+                     const platform::IniStore& presets, TMessageBox& messages, TAddSink sink)
+    : paths_(std::move(paths)), settings_(settings), messages_(messages), sink_(std::move(sink)) {
+    converter.ClearJobs();
+    suffix_ = AddTimeSuffix(ReadPresetFileExt(presets, presetIndex));
+    wantsProbe_.reserve(paths_.size());
+    for (const std::string& path : paths_)
+        wantsProbe_.push_back(!sink_.IsListed(path));
+}
+
+void TAddBatch::Take(size_t k, const TProbedFile& probed) {
+    ++taken_;
+    const std::string& path = paths_.at(k);
+    using TKind = TProbedFile::TKind;
+    if (probed.Kind == TKind::NotAFile || probed.Kind == TKind::NotProbed || sink_.IsListed(path))
+        return;
+    const std::string destination = BuildOutputFileName(path, suffix_, settings_, messages_);
+    if (probed.Kind == TKind::OpenFailed) {
+        sink_.Log("");
+        sink_.Log("***File open error: " + probed.Error);
+        sink_.Log("");
+        return;
+    }
+    TlvFilesRecord record;
+    record.BatchIndex = static_cast<int32_t>(k);
+    record.SourceFile = path;
+    record.DestFile = destination;
+    record.DurationSec = probed.DurationSec;
+    sink_.Log("");
+    LogText(probed.InfoText, sink_.Log);
+    sink_.Log(std::to_string(record.DurationSec));
+    sink_.Log(std::to_string(probed.FileSize));
+    ++added_;
+    sink_.Added(record);
+}
+
+std::string AddSummaryText(size_t added, size_t skipped, bool stopped) {
+    std::string text = stopped ? "Adding stopped: " : "";
+    text += std::to_string(added) + (added == 1 ? " file added, " : " files added, ");
+    text += std::to_string(skipped) + " skipped";
+    return text;
 }
 
 } // namespace tarnwick::app

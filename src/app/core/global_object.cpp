@@ -1,6 +1,7 @@
 #include "app/core/global_object.h"
 
 #include "app/core/app_paths.h"
+#include "app/core/program_version.h"
 
 namespace tarnwick::app {
 namespace {
@@ -19,7 +20,7 @@ TGlobalObject::TGlobalObject() {
     SetSettingsFile(SettingsFilePath());
     SetPresetsFile(PresetsFilePath());
     SetProductName("Tarnwick");
-    SetVersionText(" ver 1.33 ");
+    SetVersionText(std::string(" ver ") + ProgramVersion() + " ");
     SetWebSiteAddress(UserGuideAddress("tarnwick"));
 }
 

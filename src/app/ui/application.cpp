@@ -1,13 +1,18 @@
 #include "app/ui/application.h"
 
 #include "app/ui/cover_window.h"
+#include "app/ui/file_adder.h"
 #include "app/ui/handler_guard.h"
 #include "app/ui/main_window.h"
+#include "app/ui/program_arguments.h"
 #include "app/ui/qt_desktop.h"
+#include "app/ui/session_instance.h"
 
 #include <QStyleFactory>
+#include <QTimer>
 
 #include <clocale>
+#include <iostream>
 
 namespace tarnwick::ui {
 
@@ -15,6 +20,8 @@ TarnwickApplication::TarnwickApplication(int& argc, char** argv) : QApplication(
     std::setlocale(LC_NUMERIC, "C");
     setStyle(QStyleFactory::create("Fusion"));
     setApplicationName("Tarnwick");
+    // The desktop entry's name: the desktop finds the program's icon and name through it.
+    setDesktopFileName(DesktopFileName);
 }
 
 bool TarnwickApplication::notify(QObject* receiver, QEvent* event) {
@@ -40,11 +47,39 @@ std::unique_ptr<ProgramWindows> StartWindows(Desktop& desktop) {
     return windows;
 }
 
+void AddFromOutside(TfrmMain& window, const QStringList& files) {
+    window.raise();
+    window.activateWindow();
+    if (!files.isEmpty()) window.Adder().AddFiles(files);
+}
+
 int RunProgram(int argc, char** argv) {
+    ProgramArguments arguments;
+    if (const auto exit = ParseProgramArguments(argc, argv, arguments, std::cout, std::cerr))
+        return *exit;
     TarnwickApplication application(argc, argv);
+    std::unique_ptr<ProgramWindows> windows;
+    std::unique_ptr<SessionInstance> session;
+    if (!arguments.NewWindow) {
+        const QDBusConnection bus = QDBusConnection::sessionBus();
+        session = std::make_unique<SessionInstance>(bus, [&windows](const QStringList& files) {
+            if (windows && windows->Main) AddFromOutside(*windows->Main, files);
+        });
+        // Without a session bus every start has its own window.
+        if (bus.isConnected() && !session->Register()) {
+            session.reset();
+            if (SessionInstance::HandOver(bus, arguments.Files)) return 0;
+        }
+    }
     QtDesktop desktop;
-    const auto windows = StartWindows(desktop.Services());
-    return QApplication::exec();
+    windows = StartWindows(desktop.Services());
+    // The files of the command line are added once the window shows, as "&Add" would.
+    QTimer::singleShot(0, windows->Main.get(), [&windows, &arguments] {
+        RunGuarded([&] { AddFromOutside(*windows->Main, arguments.Files); });
+    });
+    const int exitCode = QApplication::exec();
+    session.reset();
+    return exitCode;
 }
 
 } // namespace tarnwick::ui

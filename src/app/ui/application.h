@@ -34,7 +34,16 @@ struct ProgramWindows {
 // made (its creation steps) and shown; the splash goes once the main window shows.
 std::unique_ptr<ProgramWindows> StartWindows(Desktop& desktop);
 
-// The whole program: no arguments are read. Returns when the main window has closed.
+// The name of the program's desktop entry, without ".desktop".
+inline constexpr const char* DesktopFileName = "org.tarnwick.Tarnwick";
+
+// Brings the window forward and adds the files (when there are any) as "&Add" would: the
+// program's own arguments and the files a later start hands over.
+void AddFromOutside(TfrmMain& window, const QStringList& files);
+
+// The whole program: `tarnwick [--new-window] [FILE...]` (program_arguments.h). A start
+// while another window of the session runs hands its files to that window and ends
+// (session_instance.h). Returns when the main window has closed.
 int RunProgram(int argc, char** argv);
 
 } // namespace tarnwick::ui

@@ -4,6 +4,8 @@
 #include "app/core/presets.h"
 #include "app/core/settings_keys.h"
 #include "app/core/themes.h"
+#include "app/ui/file_adder.h"
+#include "app/ui/file_drop_target.h"
 #include "app/ui/handler_guard.h"
 #include "app/ui/preview_pane.h"
 #include "app/ui/program_icons.h"
@@ -20,6 +22,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
+#include <QStatusBar>
 #include <QTextCursor>
 #include <QTimer>
 
@@ -34,7 +37,12 @@ TfrmMain::TfrmMain(Desktop& desktop, QWidget* parent)
     themes_.SetCurrent(app::DesignTheme);
     form_.Build(*this, rows_, themes_);
     menus_.Build(*this);
-    setFixedSize(DesignWidth, DesignHeight);
+    statusBar()->setObjectName("sbStatus");
+    statusBar()->setSizeGripEnabled(false);
+    FixSize();
+    adder_ = new FileAdder(*this);
+    new FileDropTarget(*form_.lvFiles,
+                       [this](const QStringList& paths) { adder_->AddDropped(paths); });
 
     QCoreApplication::setApplicationName(QString::fromStdString(global_->ProductName()));
     if (const auto theme = app::ThemeAtStart(app::ReadSkinIndexAtStart(Settings())))
@@ -131,8 +139,12 @@ void TfrmMain::showEvent(QShowEvent* event) {
     RunGuarded([this] { FormShow(); });
 }
 
+void TfrmMain::FixSize() {
+    setFixedSize(DesignWidth, DesignHeight + statusBar()->sizeHint().height());
+}
+
 void TfrmMain::FormShow() {
-    setFixedSize(DesignWidth, DesignHeight);
+    FixSize();
     if (const QScreen* screen = this->screen())
         move(screen->availableGeometry().center() - rect().center());
 

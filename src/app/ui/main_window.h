@@ -24,6 +24,7 @@
 
 namespace tarnwick::ui {
 
+class FileAdder;
 class PreviewPane;
 class RunController;
 class SettingsDialog;
@@ -62,6 +63,10 @@ public:
     // Appends a line to the hidden log memo `mmoLog` / replaces its text.
     void AddLogLine(const QString& line);
     void SetLogText(const QString& text);
+
+    // Every way of adding files ends here: "&Add", a drop, the program's arguments and a
+    // second launch (file_adder.h).
+    FileAdder& Adder() { return *adder_; }
 
     // The converter component: it probes the added files and runs the conversions.
     component::TKivAVConverter KivAVC;
@@ -118,6 +123,8 @@ private:
     void ConnectHandlers();
     // The preview pane's commands that reach beyond it (main_window_run.cpp).
     void ConnectPreview();
+    // The fixed size: the designed 786 x 534 above the status bar.
+    void FixSize();
     void OpenAddress(const std::string& address);
 
     Desktop& desktop_;
@@ -126,6 +133,7 @@ private:
     TaskListModel rows_;
     MainForm form_;
     MainMenus menus_;
+    FileAdder* adder_ = nullptr;
     bool shown_ = false;
     RunController* run_ = nullptr;
     SettingsDialog* settingsDialog_ = nullptr;

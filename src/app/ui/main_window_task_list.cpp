@@ -1,11 +1,10 @@
 // The task list's commands: adding, removing and clearing rows, and previewing one.
 #include "app/core/file_adding.h"
 #include "app/core/task_list_rules.h"
+#include "app/ui/file_adder.h"
 #include "app/ui/main_window.h"
 #include "app/ui/preview_pane.h"
 #include "app/ui/task_list.h"
-
-#include <QPushButton>
 
 namespace tarnwick::ui {
 
@@ -14,22 +13,7 @@ void TfrmMain::btnAddClick() {
     // Without the libraries nothing can be probed; the reason goes to the log only.
     if (!app::LoadLibrariesForAdding(KivAVC, log)) return;
     const QStringList chosen = desktop_.Files.ChooseSourceFiles(this);
-    if (chosen.isEmpty()) return;
-    std::vector<std::string> paths;
-    for (const QString& path : chosen)
-        paths.push_back(path.toStdString());
-
-    app::TAddSink sink;
-    sink.IsListed = [this](const std::string& path) { return rows_.Contains(path); };
-    sink.Log = log;
-    sink.Added = [this](const app::TlvFilesRecord& record) {
-        rows_.Append(record);
-        for (QPushButton* button :
-             {form_.btnStart, form_.btnStartBelow, form_.btnClear, form_.btnRemove})
-            button->setEnabled(true);
-        SelectRow(0);
-    };
-    app::AddFiles(KivAVC, paths, PresetIndex(), Settings(), Presets(), desktop_.Messages, sink);
+    if (!chosen.isEmpty()) adder_->AddFiles(chosen);
 }
 
 void TfrmMain::btnRemoveClick() {

@@ -1,0 +1,246 @@
+// Files reaching the task list: "&Add", the program's arguments and a second launch (both
+// through FileAdder::AddFiles) and a drop on the list give the same rows; a dropped folder
+// adds its media files in order; hundreds of files arrive over many turns of the event loop,
+// with a progress dialog whose "Cancel" keeps the rows so far; an add waits for a modal
+// window to close.
+#include "ui/ui_test_support.h"
+
+#include "app/ui/add_progress_dialog.h"
+#include "app/ui/file_adder.h"
+#include "app/ui/main_window.h"
+#include "app/ui/task_list.h"
+
+#include <QAbstractButton>
+#include <QDialog>
+#include <QLabel>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QStatusBar>
+#include <QTimer>
+
+#include <filesystem>
+#include <fstream>
+#include <tuple>
+
+namespace tarnwick::ui {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string TextFile(const fs::path& path, const std::string& text = "not a clip\n") {
+    fs::create_directories(path.parent_path());
+    std::ofstream(path) << text;
+    return path.string();
+}
+
+QStringList Strings(const std::vector<std::string>& paths) {
+    QStringList list;
+    for (const auto& path : paths)
+        list << QString::fromStdString(path);
+    return list;
+}
+
+// What "&Add" decides for a row: where it came from and where it goes.
+using RowFacts = std::tuple<int32_t, std::string, std::string, int32_t>;
+
+} // namespace
+
+class FileAddingTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init() {
+        folders_ = std::make_unique<test::UiTestFolders>();
+        desktop_ = std::make_unique<test::TestDesktop>();
+        window_ = std::make_unique<TfrmMain>(desktop_->Services);
+        window_->show();
+    }
+
+    void cleanup() {
+        window_.reset();
+        desktop_.reset();
+        folders_.reset();
+    }
+
+    // The same selection by "&Add", by the arguments' way and by a drop: the same rows,
+    // BatchIndex values and destinations; the file that is not media is said in the log.
+    void everyWayGivesTheRowsOfAdd() {
+        const std::string clip = folders_->Clip("a.mp4", 50);
+        const std::vector<std::string> paths = {clip, folders_->Folder().File("gone.avi"),
+                                                TextFile(folders_->Folder().Path() / "notes.txt"),
+                                                clip, folders_->Clip("b.mkv")};
+
+        desktop_->Files.SourceAnswers << Strings(paths);
+        window_->btnAddClick();
+        const std::vector<RowFacts> added = WaitForRows();
+        QCOMPARE(added.size(), size_t{2});
+        QCOMPARE(std::get<0>(added[1]), 4);
+        QCOMPARE(std::get<2>(added[0]), folders_->Home() + "/tarnwick/a_(new)_ipod.mp4");
+        QCOMPARE(std::get<3>(added[0]), 2);
+        QCOMPARE(StatusLine(), QString("2 files added, 3 skipped"));
+        QCOMPARE(Log().count("***File open error: "), 1);
+
+        window_->btnClearClick();
+        window_->Adder().AddFiles(Strings(paths));
+        QCOMPARE(WaitForRows(), added);
+
+        window_->btnClearClick();
+        QVERIFY(Drop(Strings(paths)));
+        QCOMPARE(WaitForRows(), added);
+        QVERIFY(desktop_->Messages.shown.empty());
+    }
+
+    // A dropped folder: its media files at any depth in name order, whatever the case of
+    // their extensions; hidden folders, a link back up the tree and other files left out; a
+    // text file named like a clip is probed, skipped and said in the log.
+    void droppedFolderAddsItsMediaFilesInOrder() {
+        const fs::path root = folders_->Folder().Path() / "Phone";
+        const std::string first = folders_->Clip("first.mp4");
+        for (const char* name :
+             {"VID_10.MP4", "VID_9.mov", "trip/day 1.Mkv", ".hidden/secret.mp4"}) {
+            fs::create_directories((root / name).parent_path());
+            fs::copy_file(first, root / name);
+        }
+        TextFile(root / "VID_11.mp4");
+        TextFile(root / "readme.txt");
+        fs::create_directory_symlink(root, root / "trip" / "back");
+
+        QVERIFY(Drop({QString::fromStdString(root.string())}));
+        const std::vector<RowFacts> rows = WaitForRows();
+        QStringList sources;
+        QList<int32_t> indexes;
+        for (const auto& row : rows) {
+            sources << QString::fromStdString(std::get<1>(row));
+            indexes << std::get<0>(row);
+        }
+        const QString r = QString::fromStdString(root.string()) + "/";
+        QCOMPARE(sources, QStringList({r + "trip/day 1.Mkv", r + "VID_9.mov", r + "VID_10.MP4"}));
+        QCOMPARE(indexes, QList<int32_t>({0, 1, 2}));
+        QCOMPARE(StatusLine(), QString("3 files added, 1 skipped"));
+        QCOMPARE(Log().count("***File open error: "), 1);
+        QVERIFY(desktop_->Messages.shown.empty());
+    }
+
+    // Three hundred files: the rows come in order over many turns of the event loop, and
+    // the progress dialog waits for its half second.
+    void manyFilesArriveWhileTheLoopTurns() {
+        const QStringList paths = ManyClips(300);
+        int turns = 0;
+        QTimer turn;
+        connect(&turn, &QTimer::timeout, [&] { ++turns; });
+        turn.start(0);
+        QList<int> turnOfRow;
+        connect(&window_->Rows(), &QAbstractItemModel::rowsInserted, this,
+                [&] { turnOfRow << turns; });
+
+        window_->Adder().AddFiles(paths);
+        QVERIFY(window_->Adder().Running());
+        QVERIFY(!window_->Adder().ProgressDialog());
+        const std::vector<RowFacts> rows = WaitForRows();
+        QCOMPARE(rows.size(), size_t{300});
+        for (size_t k = 0; k < rows.size(); ++k)
+            QCOMPARE(std::get<1>(rows[k]), paths[static_cast<int>(k)].toStdString());
+        QVERIFY2(
+            turnOfRow.last() - turnOfRow.first() >= 10,
+            qPrintable(
+                QString("rows came within %1 turns").arg(turnOfRow.last() - turnOfRow.first())));
+        QCOMPARE(StatusLine(), QString("300 files added, 0 skipped"));
+    }
+
+    void cancelKeepsTheRowsSoFar() {
+        const QStringList paths = ManyClips(300);
+        window_->Adder().SetProgressDelay(std::chrono::milliseconds(0));
+        QString countShown;
+        connect(&window_->Rows(), &QAbstractItemModel::rowsInserted, this, [&] {
+            if (window_->Rows().rowCount() != 150) return;
+            AddProgressDialog* dialog = window_->Adder().ProgressDialog();
+            QVERIFY(dialog && dialog->isVisible());
+            countShown = dialog->findChild<QLabel*>("lblAdding")->text();
+            QTest::mouseClick(dialog->findChild<QAbstractButton*>("btnCancelAdding"),
+                              Qt::LeftButton);
+        });
+        window_->Adder().AddFiles(paths);
+        const std::vector<RowFacts> rows = WaitForRows();
+        QCOMPARE(rows.size(), size_t{150});
+        for (size_t k = 0; k < rows.size(); ++k)
+            QCOMPARE(std::get<0>(rows[k]), static_cast<int32_t>(k));
+        QVERIFY2(QRegularExpression("^Adding files: 14\\d of 300$").match(countShown).hasMatch(),
+                 qPrintable(countShown));
+        QVERIFY(!window_->Adder().ProgressDialog()->isVisible());
+        QCOMPARE(StatusLine(), QString("Adding stopped: 150 files added, 0 skipped"));
+        // A later add runs as usual.
+        window_->Adder().AddFiles(paths.mid(150, 3));
+        QCOMPARE(WaitForRows().size(), size_t{153});
+    }
+
+    // Files handed over while a modal window is open (a run's progress window, a dialog)
+    // wait for it to close.
+    void anAddWaitsForAModalWindow() {
+        const QString clip = QString::fromStdString(folders_->Clip("clip.mp4"));
+        QDialog modal(window_.get());
+        modal.setModal(true);
+        modal.show();
+        window_->Adder().AddFiles({clip});
+        QVERIFY(window_->Adder().Busy());
+        QVERIFY(!window_->Adder().Running());
+        modal.close();
+        QCOMPARE(WaitForRows().size(), size_t{1});
+    }
+
+private:
+    // Waits for the adds to end, then gives the rows' facts in list order.
+    std::vector<RowFacts> WaitForRows() {
+        [&] { QTRY_VERIFY_WITH_TIMEOUT(!window_->Adder().Busy(), 180000); }();
+        std::vector<RowFacts> rows;
+        for (int row = 0; row < window_->Rows().rowCount(); ++row) {
+            const app::TlvFilesRecord& record = window_->Rows().Record(row);
+            rows.emplace_back(record.BatchIndex, record.SourceFile, record.DestFile,
+                              record.DurationSec);
+        }
+        return rows;
+    }
+
+    // Drags the files over the list and drops them; whether the list took the drag.
+    bool Drop(const QStringList& paths) {
+        QMimeData data;
+        QList<QUrl> urls;
+        for (const QString& path : paths)
+            urls << QUrl::fromLocalFile(path);
+        data.setUrls(urls);
+        QWidget* list = window_->findChild<TaskListView*>("lvFiles")->viewport();
+        const QPoint middle = list->rect().center();
+        QDragEnterEvent enter(middle, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton,
+                              Qt::NoModifier);
+        QCoreApplication::sendEvent(list, &enter);
+        if (!enter.isAccepted() || enter.dropAction() != Qt::CopyAction) return false;
+        QDropEvent drop(QPointF(middle), Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton,
+                        Qt::NoModifier);
+        QCoreApplication::sendEvent(list, &drop);
+        return drop.isAccepted();
+    }
+
+    QStringList ManyClips(int count) {
+        const fs::path first = folders_->Clip("many0000.mp4");
+        QStringList paths{QString::fromStdString(first.string())};
+        for (int i = 1; i < count; ++i) {
+            const fs::path copy =
+                first.parent_path() / QString("many%1.mp4").arg(i, 4, 10, QChar('0')).toStdString();
+            fs::copy_file(first, copy);
+            paths << QString::fromStdString(copy.string());
+        }
+        return paths;
+    }
+
+    QString StatusLine() const { return window_->statusBar()->currentMessage(); }
+    QString Log() const { return window_->findChild<QPlainTextEdit*>("mmoLog")->toPlainText(); }
+
+    std::unique_ptr<test::UiTestFolders> folders_;
+    std::unique_ptr<test::TestDesktop> desktop_;
+    std::unique_ptr<TfrmMain> window_;
+};
+
+} // namespace tarnwick::ui
+
+TARNWICK_UI_TEST_MAIN(tarnwick::ui::FileAddingTest)
+#include "file_adding_test.moc"
