@@ -14,6 +14,7 @@ packages=(
     libcli11-dev
     locales
     xvfb xauth
+    desktop-file-utils appstream shared-mime-info
 )
 
 missing=()
