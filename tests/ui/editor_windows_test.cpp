@@ -98,6 +98,7 @@ private:
             chosen << QString::fromStdString(path);
         desktop_->Files.SourceAnswers = {chosen};
         window_->btnAddClick();
+        QVERIFY(test::WaitForAdds(*window_));
         QCOMPARE(window_->Rows().rowCount(), int(paths.size()));
     }
     void Trigger(const char* entry) { window_->findChild<QAction*>(entry)->trigger(); }

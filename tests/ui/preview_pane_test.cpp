@@ -126,6 +126,7 @@ private slots:
             << QStringList{QString::fromStdString(Clip("ninety.avi", 90, {1, 1}))};
         QTest::mouseClick(Pane().imgbtnPlay, Qt::LeftButton);
         QCOMPARE(desktop_->Files.SourceCalls, 1);
+        QVERIFY(test::WaitForAdds(*window_));
         QCOMPARE(window_->Rows().rowCount(), 1);
         QVERIFY(!Pane().State().Stopped());
         QVERIFY(!Pane().imgPreview1->isVisible());
@@ -162,6 +163,7 @@ private:
     void Preview(const std::string& path) {
         desktop_->Files.SourceAnswers << QStringList{QString::fromStdString(path)};
         window_->btnAddClick();
+        QVERIFY(test::WaitForAdds(*window_));
         QCOMPARE(window_->Rows().rowCount(), 1);
         window_->lvFilesDblClick();
     }

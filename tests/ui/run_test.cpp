@@ -283,6 +283,7 @@ private:
             paths << QString::fromStdString(clip);
         desktop_->Files.SourceAnswers << paths;
         window_->btnAddClick();
+        QVERIFY(test::WaitForAdds(*window_));
         QCOMPARE(window_->Rows().rowCount(), static_cast<int>(clips.size()));
     }
     QStringList Cells() const {

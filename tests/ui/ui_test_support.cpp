@@ -1,6 +1,8 @@
 #include "ui/ui_test_support.h"
 
 #include "app/core/app_paths.h"
+#include "app/ui/file_adder.h"
+#include "app/ui/main_window.h"
 #include "fixtures/fixture_writer.h"
 
 #include <cstdlib>
@@ -29,6 +31,10 @@ std::string UiTestFolders::Clip(const std::string& name, int pictures) const {
     const std::string path = Folder().File(name);
     fixtures::WriteClip(path, fixtures::SimpleClip(pictures, true));
     return path;
+}
+
+bool WaitForAdds(ui::TfrmMain& window) {
+    return QTest::qWaitFor([&] { return !window.Adder().Busy(); }, 180000);
 }
 
 int RunUiTests(QObject& tests, int argc, char** argv) {

@@ -18,6 +18,10 @@
 #include <memory>
 #include <string>
 
+namespace tarnwick::ui {
+class TfrmMain;
+}
+
 namespace tarnwick::test {
 
 // The file chooser answers what the test queued, one answer per call (nothing when the queue
@@ -73,6 +77,10 @@ public:
 private:
     ScopedHome home_;
 };
+
+// Adding files runs off the window thread: waits, turning the event loop, until every add the
+// window was given has ended. False after a generous timeout.
+bool WaitForAdds(ui::TfrmMain& window);
 
 // Runs the test object in the program's own application object, on the offscreen platform
 // unless another is asked for.

@@ -161,6 +161,7 @@ void FileAdder::Cancel() {
 
 void FileAdder::End(bool cancelled) {
     running_ = false;
+    ending_ = true;
     showTimer_.stop();
     lookingCount_.stop();
     if (dialog_) dialog_->hide();
@@ -179,6 +180,7 @@ void FileAdder::End(bool cancelled) {
 void FileAdder::AfterEnd() {
     endedBatches_.clear();
     std::erase_if(retired_, [](const auto& workers) { return workers->Stopped(); });
+    ending_ = false;
     emit finished();
     StartNext();
 }

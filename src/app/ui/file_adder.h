@@ -50,8 +50,8 @@ public:
 
     // An add runs now.
     bool Running() const { return running_; }
-    // An add runs or waits.
-    bool Busy() const { return running_ || !waiting_.empty(); }
+    // An add runs, waits, or has ended without its `finished` yet.
+    bool Busy() const { return running_ || ending_ || !waiting_.empty(); }
     // How long an add runs before its progress dialog shows.
     void SetProgressDelay(std::chrono::milliseconds delay) { showTimer_.setInterval(delay); }
     // The progress dialog, once made (it is made the first time it shows).
@@ -88,6 +88,7 @@ private:
     TfrmMain& window_;
     std::deque<Request> waiting_;
     bool running_ = false;
+    bool ending_ = false;
     std::unique_ptr<app::TAddBatch> batch_;
     std::unique_ptr<app::TProbeWorkers> workers_;
     // Ended adds, put aside until the event loop has left their calls; cancelled workers

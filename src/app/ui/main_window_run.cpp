@@ -1,5 +1,6 @@
 // The settings dialog, the conversion run with its hidden run buttons, and the preview of the
 // selected row.
+#include "app/ui/file_adder.h"
 #include "app/ui/handler_guard.h"
 #include "app/ui/main_window.h"
 #include "app/ui/preview_pane.h"
@@ -72,12 +73,18 @@ void TfrmMain::ConnectPreview() {
 }
 
 void TfrmMain::imgbtnPlay1Click() {
-    if (rows_.rowCount() == 0) btnAddClick();
-    if (SelectedRow() < 0) {
-        if (rows_.rowCount() == 0) return;
-        SelectRow(0);
-    }
-    PreviewSelectedRow();
+    const auto play = [this] {
+        if (SelectedRow() < 0) {
+            if (rows_.rowCount() == 0) return;
+            SelectRow(0);
+        }
+        PreviewSelectedRow();
+    };
+    if (rows_.rowCount() > 0) return play();
+    // An empty list asks for files first; the preview starts once they are in.
+    btnAddClick();
+    if (adder_->Busy())
+        connect(adder_, &FileAdder::finished, this, Guarded(play), Qt::SingleShotConnection);
 }
 
 void TfrmMain::PreviewSelectedRow() {
