@@ -1,9 +1,10 @@
 // The desktop program's own speed: how long it takes from starting the program to the first
 // painted main window (the median of several starts, each a child process of its own), and
-// how long "&Add" takes for 20 clips chosen at once. Runs on the display it finds, or on the
-// offscreen platform without one.
+// how "&Add" fares with 300 clips chosen at once: the time until every row is there and the
+// longest the window's event loop was held up meanwhile. Runs on the display it finds, or on
+// the offscreen platform without one.
 //
-// usage: ui_bench [starts]
+// usage: ui_bench [starts] [clips]
 
 #include "app/core/power_off.h"
 #include "app/ui/application.h"
@@ -111,13 +112,23 @@ public:
     }
 };
 
-double TimeAdding(int argc, char** argv, const fs::path& folder, int count) {
+struct Adding {
+    double ms = 0;
+    double longestGapMs = 0;
+};
+
+// "&Add" of `count` clips (one short clip copied), timed until every row is there, with the
+// longest gap between two turns of the event loop meanwhile: how long the window could not
+// repaint or answer a click. A 1 ms timer stamps every turn.
+Adding TimeAdding(int argc, char** argv, const fs::path& folder, int count) {
     tarnwick::ui::TarnwickApplication application(argc, argv);
     ChosenClips chooser;
+    const fs::path first = folder / "clip0.mp4";
+    tarnwick::fixtures::WriteClip(first.string(), tarnwick::fixtures::SimpleClip(50, true));
     for (int i = 0; i < count; ++i) {
-        const std::string clip = (folder / ("clip" + std::to_string(i) + ".mp4")).string();
-        tarnwick::fixtures::WriteClip(clip, tarnwick::fixtures::SimpleClip(50, true));
-        chooser.Clips << QString::fromStdString(clip);
+        const fs::path clip = folder / ("clip" + std::to_string(i) + ".mp4");
+        if (i > 0) fs::copy_file(first, clip);
+        chooser.Clips << QString::fromStdString(clip.string());
     }
     tarnwick::ui::QtMessageBox messages;
     tarnwick::ui::QtUrlOpener urls;
@@ -127,12 +138,30 @@ double TimeAdding(int argc, char** argv, const fs::path& folder, int count) {
     tarnwick::ui::TfrmMain window(desktop);
     window.show();
     QApplication::processEvents();
+
+    Adding result;
+    auto lastTurn = Clock::now();
+    const auto turned = [&] {
+        const auto now = Clock::now();
+        result.longestGapMs = std::max(
+            result.longestGapMs, std::chrono::duration<double, std::milli>(now - lastTurn).count());
+        lastTurn = now;
+    };
+    QTimer stamp;
+    stamp.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&stamp, &QTimer::timeout, turned);
+    stamp.start(1);
     const auto start = Clock::now();
-    window.btnAddClick();
-    const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    QTimer::singleShot(0, &window, [&] { window.btnAddClick(); });
+    while (window.Rows().rowCount() < count && Clock::now() - start < std::chrono::minutes(10))
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    result.ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    // The gap of the last rows' turn counts once the loop has turned again.
+    QApplication::processEvents();
+    turned();
     if (window.Rows().rowCount() != count)
         std::fprintf(stderr, "only %d of %d rows were added\n", window.Rows().rowCount(), count);
-    return ms;
+    return result;
 }
 
 } // namespace
@@ -141,6 +170,7 @@ int main(int argc, char** argv) {
     if (argc == 3 && std::string(argv[1]) == "--start-child")
         return StartChild(argc, argv, std::atoll(argv[2]));
     const int starts = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    const int count = argc > 2 ? std::max(1, std::atoi(argv[2])) : 300;
     if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
         setenv("QT_QPA_PLATFORM", "offscreen", 0);
     // A home of its own: the benchmark touches no one's settings.
@@ -160,10 +190,10 @@ int main(int argc, char** argv) {
                 std::getenv("QT_QPA_PLATFORM") ? std::getenv("QT_QPA_PLATFORM") : "display", starts,
                 times[times.size() / 2], times.front(), times.back());
 
-    const int count = 20;
-    const double adding = TimeAdding(argc, argv, folder, count);
-    std::printf("\"&Add\" of %d clips (2 s, 160x120, with sound): %.1f ms, %.1f ms a clip\n", count,
-                adding, adding / count);
+    const Adding adding = TimeAdding(argc, argv, folder, count);
+    std::printf("\"&Add\" of %d clips (2 s, 160x120, with sound): %.1f ms until every row is "
+                "there, longest event-loop gap %.1f ms\n",
+                count, adding.ms, adding.longestGapMs);
     fs::remove_all(folder);
     return 0;
 }

@@ -335,6 +335,7 @@ private slots:
         const std::string clip = folders_->Clip("clip.mp4");
         desktop.Files.SourceAnswers = {{QString::fromStdString(clip)}};
         QTest::mouseClick(window.findChild<QPushButton*>("btnAdd"), Qt::LeftButton);
+        QVERIFY(tarnwick::test::WaitForAdds(window));
         window.Rows().SetChecked(0, false);
         QWidget* focused = QApplication::focusWidget();
         // "&Start" twice and "&Settings": the key starts the run, which finds nothing checked.

@@ -44,10 +44,11 @@ struct Window {
     TaskListView* List() const { return main->findChild<TaskListView*>("lvFiles"); }
     TaskListModel& Rows() const { return main->Rows(); }
     QString Log() const { return main->findChild<QPlainTextEdit*>("mmoLog")->toPlainText(); }
-    // "&Add" with the dialog answering these paths.
+    // "&Add" with the dialog answering these paths, until the add has ended.
     void Add(const QStringList& paths) {
         desktop.Files.SourceAnswers.append(paths);
         QTest::mouseClick(main->findChild<QPushButton*>("btnAdd"), Qt::LeftButton);
+        QVERIFY(tarnwick::test::WaitForAdds(*main));
     }
     void Click(const char* button) {
         QTest::mouseClick(main->findChild<QPushButton*>(button), Qt::LeftButton);
