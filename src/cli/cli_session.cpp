@@ -1,13 +1,13 @@
 #include "cli/cli_session.h"
 
 #include "app/core/app_paths.h"
+#include "app/core/output_check.h"
 #include "app/core/picture_fit.h"
 #include "app/core/presets.h"
 #include "app/core/run_plan.h"
 #include "app/core/settings_keys.h"
 #include "app/core/snapshot.h"
 #include "cli/console_reporter.h"
-#include "cli/output_check.h"
 #include "cli/session_settings.h"
 #include "cli/time_argument.h"
 #include "component/av_converter.h"
@@ -39,13 +39,6 @@ public:
         std::fprintf(stderr, "tarnwick-cli: %s: %s\n", caption.c_str(), text.c_str());
     }
 };
-
-// An output without what it should hold would pass for a finished one under its name: it goes.
-std::string RemoveFailedOutput(const std::string& output) {
-    std::error_code error;
-    if (fs::remove(output, error)) return "; the output was removed";
-    return error ? "; the output could not be removed: " + error.message() : "";
-}
 
 std::string LibraryFolder() { return platform::ProgramFilesFolder() + "LibAV"; }
 
@@ -199,7 +192,7 @@ int SnapshotFiles(const CliRequest& request, SessionSettings& settings, ConsoleR
 struct QueuedJob {
     std::string source;
     std::string output;
-    OutputExpectation expected;
+    app::OutputExpectation expected;
     bool started = false;
 };
 
@@ -270,8 +263,8 @@ int ConvertFiles(const CliRequest& request, SessionSettings& settings,
         const app::TlvFilesRecord& record = rows[runRows[i]].Record;
         jobs[i].source = record.SourceFile;
         jobs[i].output = output.FileName;
-        jobs[i].expected = ExpectationFor(record.SourceFile, !output.VideoCodec.empty(),
-                                          record.TrimStart, record.TrimLength);
+        jobs[i].expected = app::ExpectationFor(record.SourceFile, !output.VideoCodec.empty(),
+                                               record.TrimStart, record.TrimLength);
     }
 
     // The component starts job k when job k - parallel has ended (the first ones at once), so
@@ -322,10 +315,9 @@ int ConvertFiles(const CliRequest& request, SessionSettings& settings,
                 failure = message.empty() ? "conversion failed" : message;
             else if (!finished)
                 failure = "stopped before the end";
-            else if (const OutputCheck check = CheckOutput(job.output, job.expected);
+            else if (const app::OutputCheck check = app::CheckOutput(job.output, job.expected);
                      !check.failure.empty())
-                failure = check.failure + (check.onlyTheLength ? "; the output was kept"
-                                                               : RemoveFailedOutput(job.output));
+                failure = check.failure + app::DisposeOfFailedOutput(job.output, check);
             reporter.JobEnded(index, failure.empty(), job.source, job.output, failure);
             if (!failure.empty()) status = ExitFailure;
             ++ended;

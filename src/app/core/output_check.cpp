@@ -1,13 +1,14 @@
-#include "cli/output_check.h"
+#include "app/core/output_check.h"
 
 #include "binding/media_functions.h"
 #include "probe/av_probe.h"
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <sys/stat.h>
 
-namespace tarnwick::cli {
+namespace tarnwick::app {
 namespace {
 
 // The outputs are judged to within one second, as a player's position display would show.
@@ -111,4 +112,15 @@ OutputCheck CheckOutput(const std::string& output, const OutputExpectation& expe
     return {};
 }
 
-} // namespace tarnwick::cli
+std::string DisposeOfFailedOutput(const std::string& output, const OutputCheck& check) {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    const fs::file_type type = fs::symlink_status(output, error).type();
+    if (type == fs::file_type::not_found) return "";
+    // Only a file of the job's own is removed, never what a link points at or a device.
+    if (check.onlyTheLength || type != fs::file_type::regular) return "; the output was kept";
+    if (fs::remove(output, error)) return "; the output was removed";
+    return "; the output could not be removed: " + error.message();
+}
+
+} // namespace tarnwick::app

@@ -1,11 +1,12 @@
 #pragma once
 // After a job: does the output hold what the preset and the source promise? A user must never
-// take a broken file for a finished one.
+// take a broken file for a finished one. Both front ends judge their outputs with this; it reads
+// files with the media libraries, so it must not run inside a component's event handler.
 
 #include <cstdint>
 #include <string>
 
-namespace tarnwick::cli {
+namespace tarnwick::app {
 
 struct OutputExpectation {
     bool video = false;      // the preset makes video and the source has a picture stream
@@ -32,4 +33,10 @@ OutputExpectation ExpectationFor(const std::string& source, bool presetMakesVide
 // Why the output is not as expected ("no video stream", "lasts 1.2 s, 3.0 s expected", ...).
 OutputCheck CheckOutput(const std::string& output, const OutputExpectation& expected);
 
-} // namespace tarnwick::cli
+// What becomes of an output that failed its check: one that only came out short is kept (it
+// may be all a damaged source holds), any other is removed, since under its name it would
+// pass for a finished conversion. Returns what to add to the reason: "; the output was kept",
+// "; the output was removed" or why it could not be removed.
+std::string DisposeOfFailedOutput(const std::string& output, const OutputCheck& check);
+
+} // namespace tarnwick::app
