@@ -1,5 +1,6 @@
 #include "cli/console_reporter.h"
 
+#include "app/core/time_left.h"
 #include "cli/json_line.h"
 
 #include <sys/ioctl.h>
@@ -69,9 +70,13 @@ void ConsoleReporter::JobProgress(int index, int32_t mediaMs, int32_t totalMs, i
     job.progress.elapsedSeconds = std::chrono::duration<double>(now - job.started).count();
     if (style_ == ReportStyle::Json) {
         JsonLine line;
-        line.Add("event", "progress").Add("index", index).Add("media_ms", mediaMs)
-            .Add("total_ms", totalMs).Add("size", sizeBytes)
-            .Add("percent", ProgressPercent(job.progress)).Add("speed", RealtimeFactor(job.progress));
+        line.Add("event", "progress")
+            .Add("index", index)
+            .Add("media_ms", mediaMs)
+            .Add("total_ms", totalMs)
+            .Add("size", sizeBytes)
+            .Add("percent", ProgressPercent(job.progress))
+            .Add("speed", app::RealtimeFactor(mediaMs, job.progress.elapsedSeconds));
         std::fprintf(out_, "%s\n", line.Text().c_str());
         std::fflush(out_);
     } else if (!quiet_ && style_ == ReportStyle::PlainLines &&

@@ -1,7 +1,8 @@
 #include "cli/progress_line.h"
 
+#include "app/core/time_left.h"
+
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
 
 namespace tarnwick::cli {
@@ -10,25 +11,6 @@ int ProgressPercent(const JobProgress& progress) {
     if (progress.totalMs <= 0) return -1;
     const double ratio = static_cast<double>(progress.mediaMs) / progress.totalMs;
     return static_cast<int>(std::clamp(ratio * 100.0, 0.0, 100.0));
-}
-
-double RealtimeFactor(const JobProgress& progress) {
-    if (progress.elapsedSeconds <= 0 || progress.mediaMs <= 0) return 0;
-    return progress.mediaMs / 1000.0 / progress.elapsedSeconds;
-}
-
-double SecondsLeft(const JobProgress& progress) {
-    const double speed = RealtimeFactor(progress);
-    if (progress.totalMs <= 0 || speed <= 0) return -1;
-    return std::max(0.0, (progress.totalMs - progress.mediaMs) / 1000.0 / speed);
-}
-
-std::string ClockText(double seconds) {
-    const auto total = static_cast<long long>(std::max(0.0, std::floor(seconds)));
-    char text[32];
-    std::snprintf(text, sizeof text, "%02lld:%02lld:%02lld", total / 3600, total / 60 % 60,
-                  total % 60);
-    return text;
 }
 
 namespace {
@@ -52,15 +34,16 @@ std::string FormatProgressLine(const JobProgress& progress, size_t width) {
         std::snprintf(buffer, sizeof buffer, "  %3d%%", percent);
         tail += buffer;
     }
-    tail += "  " + ClockText(progress.mediaMs / 1000.0);
+    tail += "  " + app::ClockText(progress.mediaMs / 1000.0);
     tail += "  " + SizeText(progress.sizeBytes);
-    const double speed = RealtimeFactor(progress);
+    const double speed = app::RealtimeFactor(progress.mediaMs, progress.elapsedSeconds);
     if (speed > 0) {
         std::snprintf(buffer, sizeof buffer, "  %.1fx", speed);
         tail += buffer;
     }
-    const double left = SecondsLeft(progress);
-    if (left >= 0) tail += "  left " + ClockText(left);
+    if (const auto left =
+            app::FileSecondsLeft(progress.mediaMs, progress.totalMs, progress.elapsedSeconds))
+        tail += "  left " + app::ClockText(*left);
 
     std::string name = progress.name;
     const size_t fixed = std::string(head).size() + tail.size();

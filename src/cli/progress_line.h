@@ -18,16 +18,10 @@ struct JobProgress {
 
 // Percentage of the expected length, 0 to 100, or -1 when the length is unknown.
 int ProgressPercent(const JobProgress& progress);
-// Media seconds converted per wall-clock second; 0 before anything was converted.
-double RealtimeFactor(const JobProgress& progress);
-// Seconds left at the current speed, or -1 when it cannot be estimated.
-double SecondsLeft(const JobProgress& progress);
 
 // "[2/3] clip.avi  42%  00:00:12  1.3 MiB  3.1x  left 00:00:17"; the name is shortened to fit
-// within `width` characters when the line would be longer.
+// within `width` characters when the line would be longer. The speed and the time left are
+// the application's own estimate (app/core/time_left.h), so the window says the same.
 std::string FormatProgressLine(const JobProgress& progress, size_t width);
-
-// "hh:mm:ss" of whole seconds.
-std::string ClockText(double seconds);
 
 } // namespace tarnwick::cli

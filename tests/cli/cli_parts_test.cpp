@@ -22,13 +22,10 @@ TEST(JsonLineTest, EscapesWhatJsonCannotHoldRaw) {
 TEST(ProgressLineTest, FiguresAndTheirUnknowns) {
     JobProgress p{2, 3, "clip.avi", 12000, 30000, 3 * 1024 * 1024, 4.0};
     EXPECT_EQ(ProgressPercent(p), 40);
-    EXPECT_DOUBLE_EQ(RealtimeFactor(p), 3.0);
-    EXPECT_DOUBLE_EQ(SecondsLeft(p), 6.0);
     EXPECT_EQ(FormatProgressLine(p, 200), "[2/3] clip.avi   40%  00:00:12  3.0 MiB  3.0x  left 00:00:06");
 
     JobProgress unknown{1, 1, "a.mp4", 0, -1, 0, 0};
     EXPECT_EQ(ProgressPercent(unknown), -1);
-    EXPECT_EQ(SecondsLeft(unknown), -1);
     EXPECT_EQ(FormatProgressLine(unknown, 200), "[1/1] a.mp4  00:00:00  0 KiB");
 
     JobProgress longName{1, 1, std::string(80, 'n') + ".avi", 1000, 2000, 0, 1.0};
