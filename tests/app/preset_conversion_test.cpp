@@ -6,6 +6,7 @@
 #include "app/app_test_support.h"
 #include "app/core/app_paths.h"
 #include "app/core/output_name.h"
+#include "app/core/output_space.h"
 #include "app/core/presets.h"
 #include "app/core/run_plan.h"
 #include "app/core/settings_keys.h"
@@ -283,6 +284,30 @@ TEST_F(PresetConversion, AProgressiveSourceConvertsAsWithoutDeinterlacing) {
     for (size_t i = 0; i < pictures.size(); ++i)
         for (int plane = 0; plane < 3; ++plane)
             ASSERT_EQ(pictures[i].planes[plane], plain[i].planes[plane]) << "picture " << i;
+}
+
+// The size a run predicts before it starts, against what the conversion writes: a clip with
+// grain enough that the encoders spend the bit rates they are given (a flat grey picture would
+// take a fraction of them), stored at a rate that keeps the grain.
+TEST_F(PresetConversion, PredictedSizeIsWithinATenthOfTheWrittenOne) {
+    fixtures::ClipSpec spec = fixtures::SimpleClip(100, true);
+    spec.video->width = 640;
+    spec.video->height = 360;
+    spec.video->grain = 12;
+    spec.video->bitRate = 40000000;
+    spec.audio->durationSeconds = 4.0;
+    const std::string clip = Clip("grain.mkv", spec);
+    TlvFilesRecord row;
+    row.SourceFile = clip;
+    row.DurationSec = 4;
+    for (const int n : {0, 16, 19}) {
+        SCOPED_TRACE(std::string(PresetNames()[n]));
+        const auto predicted = static_cast<double>(PredictOutputBytes(row, n, settings, presets));
+        const std::string output = Convert(clip, n);
+        ASSERT_FALSE(output.empty());
+        EXPECT_NEAR(static_cast<double>(std::filesystem::file_size(output)), predicted,
+                    0.1 * predicted);
+    }
 }
 
 } // namespace
