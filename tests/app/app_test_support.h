@@ -11,8 +11,9 @@
 
 namespace tarnwick::test {
 
-// Points HOME and XDG_CONFIG_HOME into a fresh temporary folder for the object's lifetime,
-// so default folders and the settings file never touch the real ones.
+// Points HOME, XDG_CONFIG_HOME and XDG_STATE_HOME into a fresh temporary folder for the
+// object's lifetime, so default folders, the settings file and the saved task list never touch
+// the real ones.
 class ScopedHome {
 public:
     ScopedHome();
@@ -22,11 +23,13 @@ public:
     const TempFolder& Folder() const { return folder_; }
     std::string Home() const { return folder_.File("home"); }
     std::string Config() const { return folder_.File("config"); }
+    std::string State() const { return folder_.File("state"); }
 
 private:
     TempFolder folder_;
     std::optional<std::string> oldHome_;
     std::optional<std::string> oldConfig_;
+    std::optional<std::string> oldState_;
 };
 
 struct ShownMessage {
