@@ -32,6 +32,11 @@ const char* MessageFor(int code) {
                "corrupted.";
     case AVERROR(ENOENT):
         return ": no such file or directory";
+    // A full disk must say so: the generic text would send the user looking at the file.
+    case AVERROR(ENOSPC):
+        return ": No space left on device";
+    case AVERROR(EDQUOT):
+        return ": Disk quota exceeded";
     default:
         return ": Error while opening file";
     }
