@@ -1,11 +1,13 @@
 // The desktop program's own speed: how long it takes from starting the program to the first
 // painted main window (the median of several starts, each a child process of its own), and
 // how "&Add" fares with 300 clips chosen at once: the time until every row is there and the
-// longest the window's event loop was held up meanwhile. Runs on the display it finds, or on
-// the offscreen platform without one.
+// longest the window's event loop was held up meanwhile (the media libraries loaded before,
+// as after a first add; their first load is timed on its own). Runs on the display it finds,
+// or on the offscreen platform without one.
 //
 // usage: ui_bench [starts] [clips]
 
+#include "app/core/file_adding.h"
 #include "app/core/power_off.h"
 #include "app/ui/application.h"
 #include "app/ui/main_window.h"
@@ -113,6 +115,7 @@ public:
 };
 
 struct Adding {
+    double libraryLoadMs = 0;
     double ms = 0;
     double longestGapMs = 0;
 };
@@ -140,6 +143,12 @@ Adding TimeAdding(int argc, char** argv, const fs::path& folder, int count) {
     QApplication::processEvents();
 
     Adding result;
+    // "&Add" loads the media libraries before its open dialog shows, once per process; that
+    // wait is timed on its own, so the gap below is the adding's.
+    const auto loading = Clock::now();
+    tarnwick::app::LoadLibrariesForAdding(window.KivAVC, [](const std::string&) {});
+    result.libraryLoadMs =
+        std::chrono::duration<double, std::milli>(Clock::now() - loading).count();
     auto lastTurn = Clock::now();
     const auto turned = [&] {
         const auto now = Clock::now();
@@ -191,6 +200,7 @@ int main(int argc, char** argv) {
                 times[times.size() / 2], times.front(), times.back());
 
     const Adding adding = TimeAdding(argc, argv, folder, count);
+    std::printf("first load of the media libraries: %.1f ms\n", adding.libraryLoadMs);
     std::printf("\"&Add\" of %d clips (2 s, 160x120, with sound): %.1f ms until every row is "
                 "there, longest event-loop gap %.1f ms\n",
                 count, adding.ms, adding.longestGapMs);
