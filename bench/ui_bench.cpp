@@ -113,6 +113,20 @@ public:
         refused("not in a benchmark");
     }
 };
+// A benchmark neither asks, holds the computer awake nor notifies anyone.
+class NoQuestions : public tarnwick::ui::QuestionBox {
+public:
+    bool AskYesNo(const QString&, const QString&) override { return false; }
+};
+class NoSleepHold : public tarnwick::ui::SleepInhibitor {
+public:
+    void Hold(const QString&) override {}
+    void Release() override {}
+};
+class NoNotices : public tarnwick::ui::Notifier {
+public:
+    void Notify(const QString&, const QString&, const QString&, std::function<void()>) override {}
+};
 
 struct Adding {
     double libraryLoadMs = 0;
@@ -137,7 +151,11 @@ Adding TimeAdding(int argc, char** argv, const fs::path& folder, int count) {
     tarnwick::ui::QtUrlOpener urls;
     tarnwick::ui::QtMainThreadScheduler scheduler;
     NoPowerOff powerOff;
-    tarnwick::ui::Desktop desktop{messages, chooser, urls, scheduler, powerOff};
+    NoQuestions questions;
+    NoSleepHold sleep;
+    NoNotices notices;
+    tarnwick::ui::Desktop desktop{messages, chooser,   urls,  scheduler,
+                                  powerOff, questions, sleep, notices};
     tarnwick::ui::TfrmMain window(desktop);
     window.show();
     QApplication::processEvents();
@@ -187,6 +205,7 @@ int main(int argc, char** argv) {
     const fs::path folder = mkdtemp(pattern);
     setenv("HOME", (folder / "home").c_str(), 1);
     setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
+    setenv("XDG_STATE_HOME", (folder / "state").c_str(), 1);
     fs::create_directories(folder / "home");
 
     const std::string self = fs::canonical("/proc/self/exe").string();

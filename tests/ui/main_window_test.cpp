@@ -400,8 +400,9 @@ private slots:
                 throw std::runtime_error("The dialog broke");
             }
         } failing;
-        tarnwick::ui::Desktop broken{desktop.Messages, failing, desktop.Urls, desktop.Scheduler,
-                                     desktop.PowerOff};
+        tarnwick::ui::Desktop broken{desktop.Messages,  failing,          desktop.Urls,
+                                     desktop.Scheduler, desktop.PowerOff, desktop.Questions,
+                                     desktop.Sleep,     desktop.Notices};
         TfrmMain second(broken);
         QTest::mouseClick(second.findChild<QPushButton*>("btnAdd"), Qt::LeftButton);
         QCOMPARE(desktop.Messages.shown.size(), size_t(1));

@@ -157,6 +157,7 @@ private slots:
         QFETCH(QString, refusal);
         desktop_->PowerOff.Refusal = refusal.toStdString();
         AddRows({clip_, folders_->Clip("other.mp4", 50)});
+        Run().SetPowerOffCountdownSeconds(1);
         int requestsAtFirstEnd = -1;
         QObject scope;
         connect(Bridge(), &RunBridge::terminated, &scope, [&](int job) {
@@ -166,9 +167,10 @@ private slots:
         CheckBox("ckShutDown")->setChecked(ticked);
         WaitForRunEnd();
         QCOMPARE(requestsAtFirstEnd, 0);
-        QCOMPARE(desktop_->PowerOff.Requests, ticked ? 1 : 0);
+        // After the countdown.
+        QTRY_COMPARE_WITH_TIMEOUT(desktop_->PowerOff.Requests, ticked ? 1 : 0, 10000);
         const QStringList said{"Warning: The computer could not be shut down: Access denied."};
-        QCOMPARE(Shown(), refusal.isEmpty() ? QStringList() : said);
+        QTRY_COMPARE(Shown(), refusal.isEmpty() ? QStringList() : said);
     }
 
     // "Pause" holds the job and its output; "Resume" finishes it. A second run ticks "open

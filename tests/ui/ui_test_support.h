@@ -47,6 +47,51 @@ public:
     std::string Refusal;
 };
 
+// Answers each question with the next queued answer ("No" when none is queued) and keeps
+// what was asked.
+class RecordingQuestionBox : public ui::QuestionBox {
+public:
+    bool AskYesNo(const QString& caption, const QString& text) override {
+        Asked << caption + ": " + text;
+        return !Answers.isEmpty() && Answers.takeFirst();
+    }
+    QList<bool> Answers;
+    QStringList Asked;
+};
+
+// Records the holds and releases of the sleep inhibitor; never reaches a bus.
+class RecordingSleepInhibitor : public ui::SleepInhibitor {
+public:
+    void Hold(const QString& why) override {
+        if (Held) return;
+        Held = true;
+        ++Holds;
+        Reasons << why;
+    }
+    void Release() override {
+        if (Held) ++Releases;
+        Held = false;
+    }
+    bool Held = false;
+    int Holds = 0;
+    int Releases = 0;
+    QStringList Reasons;
+};
+
+// Keeps the notifications with their actions, which a test may run as the user's click.
+class RecordingNotifier : public ui::Notifier {
+public:
+    struct Notice {
+        QString Summary, Body, ActionLabel;
+        std::function<void()> Action;
+    };
+    void Notify(const QString& summary, const QString& body, const QString& actionLabel,
+                std::function<void()> action) override {
+        Notices.append({summary, body, actionLabel, std::move(action)});
+    }
+    QList<Notice> Notices;
+};
+
 class RecordingUrlOpener : public ui::UrlOpener {
 public:
     void OpenUrl(const QUrl& url) override { Opened.append(url); }
@@ -60,7 +105,10 @@ struct TestDesktop {
     RecordingUrlOpener Urls;
     ui::QtMainThreadScheduler Scheduler;
     RecordingPowerOff PowerOff;
-    ui::Desktop Services{Messages, Files, Urls, Scheduler, PowerOff};
+    RecordingQuestionBox Questions;
+    RecordingSleepInhibitor Sleep;
+    RecordingNotifier Notices;
+    ui::Desktop Services{Messages, Files, Urls, Scheduler, PowerOff, Questions, Sleep, Notices};
 };
 
 // A fresh home and configuration folder (no settings file yet) for one test function.

@@ -11,6 +11,7 @@
 #include "app/ui/program_icons.h"
 #include "app/ui/qt_desktop.h"
 #include "app/ui/task_list.h"
+#include "app/ui/task_list_journal.h"
 
 #include <QAction>
 #include <QApplication>
@@ -35,6 +36,8 @@ TfrmMain::TfrmMain(Desktop& desktop, QWidget* parent)
     setWindowIcon(ProgramIcon());
     // The window is designed in theme 0; a stored theme replaces it below.
     themes_.SetCurrent(app::DesignTheme);
+    journal_ =
+        std::make_unique<TaskListJournal>(rows_, [this](const QString& line) { AddLogLine(line); });
     form_.Build(*this, rows_, themes_);
     menus_.Build(*this);
     statusBar()->setObjectName("sbStatus");
@@ -162,6 +165,8 @@ void TfrmMain::FormShow() {
     form_.edDirectory->setText(QString::fromStdString(app::ReadOutputFolder(Settings())));
     form_.preview->Timer1->start();
     setWindowTitle(QString::fromStdString(global_->ProductName() + global_->VersionText()));
+    // Once the window is up, so the question has a window to stand over.
+    QTimer::singleShot(0, this, Guarded([this] { RestoreTaskList(); }));
 }
 
 void TfrmMain::closeEvent(QCloseEvent* event) {

@@ -28,6 +28,7 @@ class FileAdder;
 class PreviewPane;
 class RunController;
 class SettingsDialog;
+class TaskListJournal;
 class TaskListView;
 
 class TfrmMain : public QMainWindow {
@@ -106,6 +107,8 @@ public:
     void btnResumeClick();
     void imgbtnPlay1Click();
     void PreviewSelectedRow();
+    // The rows a program that did not close normally left behind, offered back.
+    void RestoreTaskList();
     // The editors and dialogs (main_window_editors.cpp).
     void Crop1Click();
     void Trim1Click();
@@ -131,6 +134,8 @@ private:
     std::unique_ptr<app::TGlobalObject> global_;
     ThemeManager themes_;
     TaskListModel rows_;
+    // Keeps the rows on disk against a crash; goes before them.
+    std::unique_ptr<TaskListJournal> journal_;
     MainForm form_;
     MainMenus menus_;
     FileAdder* adder_ = nullptr;

@@ -7,8 +7,10 @@
 #include "app/ui/qt_desktop.h"
 #include "app/ui/run_controller.h"
 #include "app/ui/settings_dialog.h"
+#include "app/ui/task_list_journal.h"
 #include "probe/av_probe.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -24,6 +26,8 @@ RunController& TfrmMain::Run() {
             .PresetIndex = [this] { return PresetIndex(); },
             .SetProgressCell = [this](int row,
                                       const QString& text) { rows_.SetProgress(row, text); },
+            .SetProgressToolTip =
+                [this](int row, const QString& text) { rows_.SetProgressToolTip(row, text); },
             .Log = [this](const std::string& line) { AddLogLine(QString::fromStdString(line)); },
             .PreviewOpened =
                 [this](probe::TAVProbe& probe) { form_.preview->SetPreviewProbe(probe, true); },
@@ -40,9 +44,21 @@ RunController& TfrmMain::Run() {
                     form_.btnPause->setEnabled(pause);
                     form_.btnResume->setEnabled(resume);
                 },
-            .OpenOutputFolder = [this] { btnOpenClick(); }};
-        run_ = new RunController(KivAVC, Settings(), Presets(), desktop_.Messages,
-                                 desktop_.PowerOff, std::move(access), this, ApplicationTitle());
+            .OpenOutputFolder = [this] { btnOpenClick(); },
+            .WindowActive =
+                [this] {
+                    // The progress window and the boxes are windows of their own over
+                    // this one, which isAncestorOf does not look through.
+                    for (const QWidget* w = QApplication::activeWindow(); w; w = w->parentWidget())
+                        if (w == this) return true;
+                    return false;
+                },
+            .Unfinished =
+                [this](const std::vector<app::TUnfinishedOutput>& outputs) {
+                    journal_->SetUnfinished(outputs);
+                }};
+        run_ = new RunController(KivAVC, Settings(), Presets(), desktop_, std::move(access), this,
+                                 ApplicationTitle());
     }
     return *run_;
 }

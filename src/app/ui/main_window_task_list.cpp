@@ -1,10 +1,15 @@
 // The task list's commands: adding, removing and clearing rows, and previewing one.
 #include "app/core/file_adding.h"
+#include "app/core/output_name.h"
+#include "app/core/presets.h"
 #include "app/core/task_list_rules.h"
 #include "app/ui/file_adder.h"
 #include "app/ui/main_window.h"
 #include "app/ui/preview_pane.h"
 #include "app/ui/task_list.h"
+#include "app/ui/task_list_journal.h"
+
+#include <QPushButton>
 
 namespace tarnwick::ui {
 
@@ -32,6 +37,19 @@ void TfrmMain::btnClearClick() {
     KivAVC.ClearJobs();
     rows_.Clear();
     form_.preview->imgbtnStopClick();
+}
+
+void TfrmMain::RestoreTaskList() {
+    const std::string suffix = app::AddTimeSuffix(app::ReadPresetFileExt(Presets(), PresetIndex()));
+    const platform::IniStore settings = Settings();
+    const int restored = journal_->OfferRestore(desktop_.Questions, [&](const std::string& source) {
+        return app::BuildOutputFileName(source, suffix, settings, desktop_.Messages);
+    });
+    if (restored == 0) return;
+    for (QPushButton* button :
+         {form_.btnStart, form_.btnStartBelow, form_.btnClear, form_.btnRemove})
+        button->setEnabled(true);
+    SelectRow(0);
 }
 
 void TfrmMain::lvFilesDblClick() {

@@ -66,6 +66,8 @@ ProgressWindow::ProgressWindow(component::TCustomAVConverter& converter,
     lblOutput_ = ValueLabel("lblOutput", this);
     lblOutput_->setFixedWidth(283);
     lblOutput_->setWordWrap(false);
+    lblFileLeft_ = ValueLabel("lblFileLeft", this);
+    lblRunLeft_ = ValueLabel("lblRunLeft", this);
     auto* values = new QGridLayout;
     const struct {
         const char* caption;
@@ -74,7 +76,9 @@ ProgressWindow::ProgressWindow(component::TCustomAVConverter& converter,
                 {"Length:", lblLength_},
                 {"File Size:", lblSize_},
                 {"Progress:", lblProgress_},
-                {"Output File:", lblOutput_}};
+                {"Output File:", lblOutput_},
+                {"File Time Left:", lblFileLeft_},
+                {"Total Time Left:", lblRunLeft_}};
     int row = 0;
     for (const auto& r : rows) {
         values->addWidget(new QLabel(QString::fromUtf8(r.caption), this), row, 0);
@@ -122,7 +126,8 @@ ProgressWindow::ProgressWindow(component::TCustomAVConverter& converter,
 }
 
 void ProgressWindow::StartShowing() {
-    for (QLabel* label : {lblTime_, lblLength_, lblSize_, lblProgress_, lblOutput_})
+    for (QLabel* label :
+         {lblTime_, lblLength_, lblSize_, lblProgress_, lblOutput_, lblFileLeft_, lblRunLeft_})
         label->clear();
     ckOpen_->setChecked(true); // at every show; "shut down" keeps the last run's choice
     btnPause_->setEnabled(true);
@@ -145,6 +150,11 @@ void ProgressWindow::ShowProgress(const app::TProgressTexts& texts) {
 }
 
 void ProgressWindow::ShowFinished() { progbarFile_->setValue(100); }
+
+void ProgressWindow::ShowTimeLeft(const QString& file, const QString& run) {
+    lblFileLeft_->setText(file);
+    lblRunLeft_->setText(run);
+}
 
 bool ProgressWindow::OpenFolderTicked() const { return ckOpen_->isChecked(); }
 bool ProgressWindow::ShutDownTicked() const { return ckShutDown_->isChecked(); }

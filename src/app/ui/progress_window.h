@@ -46,6 +46,9 @@ public:
     void ShowProgress(const app::TProgressTexts& texts);
     // A job finished: the bar reads 100.
     void ShowFinished();
+    // The time left of the current file and of the whole run ("00:03:12"); empty while there
+    // is no estimate yet.
+    void ShowTimeLeft(const QString& file, const QString& run);
     bool OpenFolderTicked() const;
     bool ShutDownTicked() const;
 
@@ -72,6 +75,8 @@ private:
     QLabel* lblSize_;
     QLabel* lblProgress_;
     QLabel* lblOutput_;
+    QLabel* lblFileLeft_;
+    QLabel* lblRunLeft_;
     QProgressBar* progbarFile_;
     QPushButton* btnPause_;
     QPushButton* btnResume_;

@@ -47,6 +47,15 @@ void QtMessageBox::ShowMessage(const std::string& caption, const std::string& te
     box.exec();
 }
 
+bool QtQuestionBox::AskYesNo(const QString& caption, const QString& text) {
+    QWidget* parent = QApplication::activeModalWidget();
+    if (!parent) parent = QApplication::activeWindow();
+    QMessageBox box(QMessageBox::Question, caption, text, QMessageBox::Yes | QMessageBox::No,
+                    parent);
+    box.setDefaultButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
+}
+
 QStringList QtFileChooser::ChooseSourceFiles(QWidget* parent) {
     QFileDialog dialog(parent, "Open");
     // The toolkit's own dialog: the same on every desktop, and its filters ignore case, so

@@ -3,6 +3,8 @@
 // folder chooser, the desktop's URL handler and the window thread's event loop.
 
 #include "app/ui/desktop.h"
+#include "app/ui/desktop_notifications.h"
+#include "app/ui/login_manager_inhibitor.h"
 #include "app/ui/login_manager_power_off.h"
 
 #include <QObject>
@@ -18,6 +20,13 @@ public:
     // A modal box over the active window with the icon and a single OK button.
     void ShowMessage(const std::string& caption, const std::string& text,
                      app::TMessageIcon icon) override;
+};
+
+class QtQuestionBox : public QuestionBox {
+public:
+    // A modal box over the active window with a question icon, "Yes" and "No" ("No" the
+    // default, so a stray Return changes nothing).
+    bool AskYesNo(const QString& caption, const QString& text) override;
 };
 
 class QtFileChooser : public FileChooser {
@@ -47,13 +56,15 @@ private:
     QObject context_;
 };
 
-// The program's desktop: one of each, alive for the whole run.
+// The program's desktop: one of each, alive for the whole run. The login manager is on the
+// system bus, the notification server on the session bus.
 class QtDesktop {
 public:
     QtDesktop()
-        : files_(messages_),
-          powerOff_(QDBusConnection::systemBus()), desktop_{messages_, files_, urls_, scheduler_,
-                                                            powerOff_} {}
+        : files_(messages_), powerOff_(QDBusConnection::systemBus()),
+          sleep_(QDBusConnection::systemBus()), notices_(QDBusConnection::sessionBus()),
+          desktop_{messages_, files_,     urls_,  scheduler_,
+                   powerOff_, questions_, sleep_, notices_} {}
     Desktop& Services() { return desktop_; }
 
 private:
@@ -62,6 +73,9 @@ private:
     QtUrlOpener urls_;
     QtMainThreadScheduler scheduler_;
     LoginManagerPowerOff powerOff_;
+    QtQuestionBox questions_;
+    LoginManagerInhibitor sleep_;
+    DesktopNotifications notices_;
     Desktop desktop_;
 };
 

@@ -21,7 +21,7 @@ struct RunBridge::Target {
     }
 };
 
-RunBridge::RunBridge(component::TCustomAVConverter& converter, QObject* parent)
+RunBridge::RunBridge(component::TCustomAVConverter& converter, QObject* parent, StopsRun stopsRun)
     : QObject(parent), target_(std::make_shared<Target>()) {
     target_->bridge = this;
     converter.OnProgress = [target = target_](int32_t index, int32_t, int32_t, int32_t currentMs,
@@ -30,8 +30,11 @@ RunBridge::RunBridge(component::TCustomAVConverter& converter, QObject* parent)
             emit bridge->progress(index, currentMs, totalMs, currentSize);
         });
     };
-    converter.OnTerminate = [target = target_](int32_t index, bool finished, bool exception,
-                                               const std::string& message) {
+    converter.OnTerminate = [target = target_, &converter, stopsRun = std::move(stopsRun)](
+                                int32_t index, bool finished, bool exception,
+                                const std::string& message) {
+        // The component starts the next job right after this handler returns.
+        if (index >= 0 && exception && stopsRun && stopsRun(message)) converter.StopJobs();
         target->Post([index, finished, exception,
                       text = QString::fromStdString(message)](RunBridge* bridge) {
             emit bridge->terminated(index, finished, exception, text);

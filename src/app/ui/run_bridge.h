@@ -9,7 +9,9 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
 #include <memory>
+#include <string>
 
 namespace tarnwick::component {
 class TCustomAVConverter;
@@ -20,8 +22,14 @@ namespace tarnwick::ui {
 class RunBridge : public QObject {
     Q_OBJECT
 public:
-    // Installs the component's progress and terminate handlers. Window thread only.
-    explicit RunBridge(component::TCustomAVConverter& converter, QObject* parent = nullptr);
+    // Says from a failed job's message whether the jobs after it must not start (a full disk).
+    using StopsRun = std::function<bool(const std::string& message)>;
+
+    // Installs the component's progress and terminate handlers. Window thread only. When
+    // `stopsRun` says so of a failed job, the handler stops the component's jobs on the spot,
+    // before the next one starts.
+    explicit RunBridge(component::TCustomAVConverter& converter, QObject* parent = nullptr,
+                       StopsRun stopsRun = {});
     // Events still raised afterwards (a worker finishing) are dropped, never delivered to a
     // destroyed object; the handlers stay installed and do nothing.
     ~RunBridge() override;

@@ -41,6 +41,10 @@ QVariant TaskListModel::data(const QModelIndex& index, int role) const {
     if (role == Qt::DisplayRole) return CellText(index.row(), index.column());
     if (role == Qt::CheckStateRole && index.column() == SourceColumn)
         return rows_[static_cast<size_t>(index.row())].Checked ? Qt::Checked : Qt::Unchecked;
+    if (role == Qt::ToolTipRole && index.column() == ProgressColumn) {
+        const QString& tip = rows_[static_cast<size_t>(index.row())].ProgressTip;
+        return tip.isEmpty() ? QVariant() : tip;
+    }
     if (role == Qt::TextAlignmentRole)
         return QVariant::fromValue(Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter));
     return {};
@@ -74,7 +78,7 @@ int TaskListModel::Append(const app::TlvFilesRecord& record) {
     }
     const int row = rowCount();
     beginInsertRows({}, row, row);
-    rows_.push_back({record, true, QString::number(record.DurationSec), QString()});
+    rows_.push_back({record, true, QString::number(record.DurationSec), QString(), QString()});
     endInsertRows();
     return row;
 }
@@ -128,8 +132,15 @@ void TaskListModel::SetTrimmedLength(int row, const QString& text) {
 }
 
 void TaskListModel::SetProgress(int row, const QString& text) {
-    rows_.at(static_cast<size_t>(row)).Progress = text;
+    Row& entry = rows_.at(static_cast<size_t>(row));
+    entry.Progress = text;
+    entry.ProgressTip.clear();
     CellChanged(row, ProgressColumn, Qt::DisplayRole);
+}
+
+void TaskListModel::SetProgressToolTip(int row, const QString& text) {
+    rows_.at(static_cast<size_t>(row)).ProgressTip = text;
+    CellChanged(row, ProgressColumn, Qt::ToolTipRole);
 }
 
 std::vector<app::TTaskRow> TaskListModel::TaskRows() const {

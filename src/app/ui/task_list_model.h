@@ -48,9 +48,12 @@ public:
     // Whether a row's caption is exactly the path.
     bool Contains(const std::string& sourceFile) const;
 
-    // The cells the editors and the run write: "Trimmed Length" and "Progress".
+    // The cells the editors and the run write: "Trimmed Length" and "Progress". A new
+    // progress text drops the cell's tooltip.
     void SetTrimmedLength(int row, const QString& text);
     void SetProgress(int row, const QString& text);
+    // Why the row's conversion failed, shown over its "Progress" cell.
+    void SetProgressToolTip(int row, const QString& text);
     QString CellText(int row, int column) const;
 
     // The rows as the run sees them, in list order.
@@ -62,6 +65,7 @@ private:
         bool Checked = true;
         QString Trimmed;
         QString Progress;
+        QString ProgressTip;
     };
     void CellChanged(int row, int column, int role);
 
