@@ -34,22 +34,30 @@ QStringList DialogFilters() {
     return filters;
 }
 
+// The window a box stands over. Before any window is active (at start, or on a desktop
+// without a window manager) it is the main window, so the box is not left behind it.
+QWidget* BoxParent() {
+    if (QWidget* modal = QApplication::activeModalWidget()) return modal;
+    if (QWidget* active = QApplication::activeWindow()) return active;
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window->isVisible() && window->inherits("QMainWindow")) return window;
+    return nullptr;
+}
+
 } // namespace
 
 QString ApplicationTitle() { return QCoreApplication::applicationName(); }
 
 void QtMessageBox::ShowMessage(const std::string& caption, const std::string& text,
                                app::TMessageIcon icon) {
-    QWidget* parent = QApplication::activeModalWidget();
-    if (!parent) parent = QApplication::activeWindow();
+    QWidget* parent = BoxParent();
     QMessageBox box(BoxIcon(icon), QString::fromStdString(caption), QString::fromStdString(text),
                     QMessageBox::Ok, parent);
     box.exec();
 }
 
 bool QtQuestionBox::AskYesNo(const QString& caption, const QString& text) {
-    QWidget* parent = QApplication::activeModalWidget();
-    if (!parent) parent = QApplication::activeWindow();
+    QWidget* parent = BoxParent();
     QMessageBox box(QMessageBox::Question, caption, text, QMessageBox::Yes | QMessageBox::No,
                     parent);
     box.setDefaultButton(QMessageBox::No);
