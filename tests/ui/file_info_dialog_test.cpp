@@ -30,6 +30,15 @@ private slots:
         std::filesystem::create_directory(folder);
         fixtures::WriteClip(folder + "/clip.mp4", fixtures::SimpleClip(25, false));
         clips_.Sound("sound.wav");
+        fixtures::ClipSpec recording = fixtures::SimpleClip(5, false);
+        recording.video->codec = "mpeg2video";
+        recording.video->interlaced = true;
+        fixtures::WriteClip(clips_.Path("recording.ts"), recording);
+        recording.video->codec = "dvvideo";
+        recording.video->width = 720;
+        recording.video->height = 576;
+        recording.video->pixelFormat = AV_PIX_FMT_YUV420P;
+        fixtures::WriteClip(clips_.Path("camcorder.dv"), recording);
     }
 
     void showsTheFactsOfTheFile_data() {
@@ -38,7 +47,7 @@ private slots:
         const Texts empty = {{"lblSourceName", ""}, {"lblFileLength", ""},  {"edtFormat", ""},
                              {"edtResloution", ""}, {"edtBitRate", ""},     {"edtFrameRate", ""},
                              {"edtTotalFrame", ""}, {"edtAudioForamt", ""}, {"edtAudioBitRate", ""},
-                             {"edtSampleRate", ""}, {"edtChannel", ""}};
+                             {"edtSampleRate", ""}, {"edtChannel", ""},     {"edtInterlaced", ""}};
         Texts sound = empty;
         sound.insert({{"lblFileLength", "1.000 Second"},
                       {"edtFormat", "mov,mp4,m4a,3gp,3g2,mj2"},
@@ -47,6 +56,7 @@ private slots:
                       {"edtAudioBitRate", "+"},
                       {"edtFrameRate", "25.00"},
                       {"edtTotalFrame", "25"},
+                      {"edtInterlaced", "no"},
                       {"edtAudioForamt", "aac (LC) (mp4a / 0x6134706D)"},
                       {"edtSampleRate", "44100"},
                       {"edtChannel", "2"}});
@@ -75,6 +85,12 @@ private slots:
         if (!expected["edtFormat"].isEmpty())
             QCOMPARE(shown["lblSourceName"].toStdString(),
                      app::FileInfoSourceLabel(clips_.Path(name.toStdString())));
+    }
+
+    // A television recording's stream says it; a camcorder's DV file only in its pictures.
+    void saysWhetherThePicturesAreInterlaced() {
+        QCOMPARE(ShowFor(clips_.Path("recording.ts"))["edtInterlaced"], "top field first");
+        QCOMPARE(ShowFor(clips_.Path("camcorder.dv"))["edtInterlaced"], "top field first");
     }
 
     void cleanupTestCase() { dialog_.reset(); }

@@ -1,6 +1,7 @@
 #include "app/core/file_info_text.h"
 
 #include "app/core/source_label.h"
+#include "probe/text_helpers.h"
 
 #include <charconv>
 #include <cmath>
@@ -49,6 +50,15 @@ TFileInfoTexts DescribeFileInfo(probe::TAVProbe& probe, probe::TAVProbe& jobProb
         texts.BitRate = std::to_string(info.BitRate);
         texts.FrameRate = FrameRateText(info.FrameRateNum, info.FrameRateDen);
         texts.TotalFrames = TotalFramesText(format.Duration, info.FrameRateNum, info.FrameRateDen);
+        if (probe.ScanType(video) == probe::stUnknown) {
+            try {
+                probe.Seek(video, 0);
+                probe.DecodeFrame(video);
+            } catch (const std::exception&) {
+                // A picture that cannot be decoded leaves it unknown; the dialog says nothing.
+            }
+        }
+        texts.Interlaced = probe::ScanTypeText(probe.ScanType(video));
     }
     if (const int audio = probe.FirstAudioStream(); probe.IsAudioStream(audio)) {
         probe::TAVAudioStreamInfo info;

@@ -18,6 +18,7 @@ struct TFileInfoTexts {
     std::string BitRate;    // bit/s, 0 when the library does not know it
     std::string FrameRate;  // "29.97"
     std::string TotalFrames;
+    std::string Interlaced;  // "top field first", "bottom field first", "no"; empty when unknown
     std::string AudioFormat; // the codec as the information text names it
     std::string AudioBitRate;
     std::string SampleRate;
@@ -35,7 +36,8 @@ std::string TotalFramesText(int64_t durationUs, int32_t numerator, int32_t denom
 
 // Everything the dialog shows. `probe` is open on the file; `jobProbe` describes the job's
 // input of the same file, whose stream parameters fill the boxes. A file without video shows
-// nothing at all; one without sound leaves the audio boxes empty.
+// nothing at all; one without sound leaves the audio boxes empty. Where only the pictures tell
+// whether they are interlaced, `probe` decodes the first one.
 TFileInfoTexts DescribeFileInfo(probe::TAVProbe& probe, probe::TAVProbe& jobProbe);
 
 } // namespace tarnwick::app

@@ -46,8 +46,9 @@ TfrmFileInfo::TfrmFileInfo(QWidget* parent)
       lblFileLength_(ValueLabel(this, "lblFileLength")), edtFormat_(Box(this, "edtFormat")),
       edtResloution_(Box(this, "edtResloution")), edtBitRate_(Box(this, "edtBitRate")),
       edtFrameRate_(Box(this, "edtFrameRate")), edtTotalFrame_(Box(this, "edtTotalFrame")),
-      edtAudioForamt_(Box(this, "edtAudioForamt")), edtAudioBitRate_(Box(this, "edtAudioBitRate")),
-      edtSampleRate_(Box(this, "edtSampleRate")), edtChannel_(Box(this, "edtChannel")) {
+      edtInterlaced_(Box(this, "edtInterlaced")), edtAudioForamt_(Box(this, "edtAudioForamt")),
+      edtAudioBitRate_(Box(this, "edtAudioBitRate")), edtSampleRate_(Box(this, "edtSampleRate")),
+      edtChannel_(Box(this, "edtChannel")) {
     setObjectName("frmFileInfo");
     setWindowTitle(tr("File infomation"));
     setFixedSize(420, 460);
@@ -64,6 +65,7 @@ TfrmFileInfo::TfrmFileInfo(QWidget* parent)
     videoBoxes->addRow(tr("Bit Rate:"), edtBitRate_);
     videoBoxes->addRow(tr("Frame Rate:"), edtFrameRate_);
     videoBoxes->addRow(tr("Total Frame:"), edtTotalFrame_);
+    videoBoxes->addRow(tr("Interlaced:"), edtInterlaced_);
 
     auto* audio = new QGroupBox(tr("Audio"), this);
     auto* audioBoxes = new QFormLayout(audio);
@@ -116,17 +118,12 @@ void TfrmFileInfo::FormShow(const app::TlvFilesRecord* record) {
 
 void TfrmFileInfo::ShowTexts(const app::TFileInfoTexts& texts) {
     const std::pair<QWidget*, const std::string*> fields[] = {
-        {lblSourceName_, &texts.SourceName},
-        {lblFileLength_, &texts.FileLength},
-        {edtFormat_, &texts.Format},
-        {edtResloution_, &texts.Resolution},
-        {edtBitRate_, &texts.BitRate},
-        {edtFrameRate_, &texts.FrameRate},
-        {edtTotalFrame_, &texts.TotalFrames},
-        {edtAudioForamt_, &texts.AudioFormat},
-        {edtAudioBitRate_, &texts.AudioBitRate},
-        {edtSampleRate_, &texts.SampleRate},
-        {edtChannel_, &texts.Channels}};
+        {lblSourceName_, &texts.SourceName},   {lblFileLength_, &texts.FileLength},
+        {edtFormat_, &texts.Format},           {edtResloution_, &texts.Resolution},
+        {edtBitRate_, &texts.BitRate},         {edtFrameRate_, &texts.FrameRate},
+        {edtTotalFrame_, &texts.TotalFrames},  {edtInterlaced_, &texts.Interlaced},
+        {edtAudioForamt_, &texts.AudioFormat}, {edtAudioBitRate_, &texts.AudioBitRate},
+        {edtSampleRate_, &texts.SampleRate},   {edtChannel_, &texts.Channels}};
     for (const auto& [widget, text] : fields)
         SetText(*widget, *text);
 }

@@ -46,6 +46,7 @@ private:
     QLineEdit* edtBitRate_;
     QLineEdit* edtFrameRate_;
     QLineEdit* edtTotalFrame_;
+    QLineEdit* edtInterlaced_;
     QLineEdit* edtAudioForamt_;
     QLineEdit* edtAudioBitRate_;
     QLineEdit* edtSampleRate_;
