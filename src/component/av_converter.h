@@ -82,6 +82,9 @@ public:
     probe::TAVProbe& JobProbe(int index);
     // Copies the output record the job was set up from.
     void GetJobOutputOptions(int index, TOutputOptions& options) const;
+    // The input streams the job's output was opened without, because they cannot be
+    // converted. Owner's thread, while the job is not running.
+    std::vector<engine::TLeftOutStream> JobLeftOutStreams(int index) const;
     int JobCount() const { return Jobs.Count(); }
     // Raises no event from now on (for a window that closes while jobs may still report): the
     // handlers stay set but are not called. A log, progress or terminate handler that is

@@ -113,6 +113,10 @@ void TCustomAVConverter::GetJobOutputOptions(int index, TOutputOptions& options)
     options = Jobs[index].OutputOptions;
 }
 
+std::vector<engine::TLeftOutStream> TCustomAVConverter::JobLeftOutStreams(int index) const {
+    return Jobs[index].LeftOutStreams;
+}
+
 bool TCustomAVConverter::RunGoingOn() const {
     for (int i = 0; i < JobCount(); ++i) {
         const TFFmpeg& job = Jobs[i];

@@ -183,6 +183,11 @@ public:
     bool OpenInputFile(const std::string& fileName);
     // Whether some input holds a video, an audio, a subtitle stream.
     void CheckInputStreamTypes(bool& hasVideo, bool& hasAudio, bool& hasSubtitle);
+    // Of the kinds of stream an output is to have (video, audio, subtitle: `use...`), a kind
+    // no input stream of which can be converted is left out, each of its streams named in a
+    // log line and in LeftOutStreams, as long as another kind remains. When none would remain
+    // the output keeps them, and the run fails naming the file.
+    void LeaveOutUnconvertibleKinds(bool& useVideo, bool& useAudio, bool& useSubtitle);
     // An empty name gives AV_CODEC_ID_NONE and true. Otherwise the encoder or decoder of that
     // name ("libfaac" and "libamr_nb" stand for the encoders this library has instead); false
     // with LastErrorText "Unknown %s '%s'" or "Invalid %s type '%s'". `codec` (optional)
@@ -289,7 +294,9 @@ public:
     void CheckOutputs(const TTranscodeTables& run, const TStreamMap* streamMaps,
                       int streamMapCount);
     void BuildOutputTable(TTranscodeTables& run, const TStreamMap* streamMaps, int streamMapCount);
-    int FindProgramStream(const TTranscodeTables& run, AVMediaType type) const;
+    // The first stream of the program that no output takes yet and that can feed an output
+    // stream of the type, copied or re-encoded; -1 when none can.
+    int FindProgramStream(const TTranscodeTables& run, AVMediaType type, bool copy) const;
     void PrepareOutputStream(TTranscodeTables& run, int n);
     void PrepareStreamCopy(const TTranscodeTables& run, TOutputStreamRecord& ost,
                            const TInputStreamRecord& ist);
@@ -402,6 +409,8 @@ public:
     // ======== Opened files: what the library generation keeps outside its contexts ========
     // Per output file: what its path named before the job opened it (output_file_origin.h).
     std::array<TOutputFileOrigin, MaxFiles> OutputFileOrigins{};
+    // The input streams the outputs were opened without (LeaveOutUnconvertibleKinds).
+    std::vector<TLeftOutStream> LeftOutStreams;
     // Per output file and stream: the stream is copied, not encoded.
     std::array<std::vector<bool>, MaxFiles> OutputStreamCopy{};
     // Per input file: "re" was given for it (feed no faster than real time).

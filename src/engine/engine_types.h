@@ -2,6 +2,7 @@
 // Small types shared by the engine and the layers above it.
 
 #include <cstdint>
+#include <string>
 
 namespace tarnwick::engine {
 
@@ -32,6 +33,12 @@ struct TMetaDataMap {
 struct THookRange {
     int64_t StartUs = 0;
     int64_t EndUs = 0;
+};
+
+// An input stream that an output was opened without, because it cannot be converted.
+struct TLeftOutStream {
+    int32_t MediaType = -1; // the libraries' media type number
+    std::string Text;       // the log line that names it and says why
 };
 
 } // namespace tarnwick::engine

@@ -3,12 +3,15 @@
 #include "binding/media_functions.h"
 #include "engine/display_orientation.h"
 #include "engine/open_errors.h"
+#include "engine/stream_usability.h"
 #include "platform/codec_lock.h"
 #include "platform/ffmpeg_exception.h"
 
 #include <algorithm>
 #include <cctype>
 #include <climits>
+#include <cstdio>
+#include <iterator>
 
 namespace tarnwick::engine {
 
@@ -252,6 +255,50 @@ void TCustomFFmpeg::CheckInputStreamTypes(bool& hasVideo, bool& hasAudio, bool& 
             hasVideo |= type == AVMEDIA_TYPE_VIDEO;
             hasAudio |= type == AVMEDIA_TYPE_AUDIO;
             hasSubtitle |= type == AVMEDIA_TYPE_SUBTITLE;
+        }
+    }
+}
+
+void TCustomFFmpeg::LeaveOutUnconvertibleKinds(bool& useVideo, bool& useAudio, bool& useSubtitle) {
+    struct Kind {
+        AVMediaType type;
+        const char* name;
+        bool& use;
+        bool copy;
+        bool wanted = false;
+        bool convertible = false;
+    };
+    Kind kinds[] = {{AVMEDIA_TYPE_VIDEO, "video", useVideo, VideoStreamCopy},
+                    {AVMEDIA_TYPE_AUDIO, "audio", useAudio, AudioStreamCopy},
+                    {AVMEDIA_TYPE_SUBTITLE, "subtitle", useSubtitle, SubtitleStreamCopy}};
+    const bool disabled[] = {VideoDisable, AudioDisable, SubtitleDisable};
+    bool anyConvertible = false;
+    for (size_t k = 0; k < std::size(kinds); ++k) {
+        Kind& kind = kinds[k];
+        kind.wanted = kind.use && !disabled[k];
+        if (!kind.wanted) continue;
+        for (int f = 0; f < InputFileCount && !kind.convertible; ++f)
+            for (const AVCodecContext* decoder : InputCodecContexts[f])
+                if (decoder && decoder->codec_type == kind.type &&
+                    WhyStreamUnusable(*decoder, kind.copy).empty())
+                    kind.convertible = true;
+        anyConvertible |= kind.convertible;
+    }
+    if (!anyConvertible) return;
+    for (Kind& kind : kinds) {
+        if (!kind.wanted || kind.convertible) continue;
+        kind.use = false;
+        for (int f = 0; f < InputFileCount; ++f) {
+            const auto& decoders = InputCodecContexts[f];
+            for (size_t s = 0; s < decoders.size(); ++s) {
+                if (!decoders[s] || decoders[s]->codec_type != kind.type) continue;
+                char text[512];
+                std::snprintf(text, sizeof text,
+                              "Input stream #%d.%zu (%s) cannot be converted (%s) and is left out",
+                              f, s, kind.name, WhyStreamUnusable(*decoders[s], kind.copy).c_str());
+                Log(1, text);
+                LeftOutStreams.push_back({kind.type, text});
+            }
         }
     }
 }

@@ -38,6 +38,7 @@ void TCustomFFmpeg::Reset() {
     FilterErrorText.clear();
     FramesDuplicated = 0;
     FramesDropped = 0;
+    LeftOutStreams.clear();
 }
 
 void TCustomFFmpeg::Prepare() {

@@ -146,6 +146,7 @@ bool TCustomFFmpeg::OpenOutputFile(const std::string& fileName) {
         useVideo &= hasVideo;
         useAudio &= hasAudio;
         useSubtitle &= hasSubtitle;
+        LeaveOutUnconvertibleKinds(useVideo, useAudio, useSubtitle);
     }
     if (useVideo && !VideoDisable) {
         try {

@@ -8,6 +8,7 @@
 #include "platform/codec_lock.h"
 #include "platform/ffmpeg_exception.h"
 
+#include <algorithm>
 #include <cinttypes>
 #include <cmath>
 #include <cstdlib>
@@ -160,6 +161,14 @@ void TCustomFFmpeg::EndRun(TTranscodeTables& run) {
         if (result < 0 && trailerError == 0) trailerError = result;
     }
     if (trailerError < 0) throw FFMpegException(OpenErrorText("av_write_trailer()", trailerError));
+    // Streams left out as unconvertible, and the rest held nothing decodable either (headers
+    // intact, the body damaged): an output without a single packet is no converted file.
+    const bool nothingWritten =
+        std::all_of(run.OutputStreams.begin(), run.OutputStreams.end(),
+                    [](const TOutputStreamRecord& ost) { return ost.LastPts == AV_NOPTS_VALUE; });
+    if (nothingWritten && !LeftOutStreams.empty() && !StopRequested && run.InputFileCount > 0)
+        throw FFMpegException(std::string("Nothing in '") + run.InputFiles[0]->url +
+                              "' could be converted");
 
     ProgressReport(run, true);
 

@@ -4,6 +4,7 @@
 
 #include "binding/media_libraries.h"
 #include "engine/setup_failure.h"
+#include "engine/stream_usability.h"
 #include "platform/ffmpeg_exception.h"
 
 namespace tarnwick::engine {
@@ -16,6 +17,11 @@ namespace {
 void Fail(const char* format, int a, int b) { FailWithNumbers(format, a, b); }
 
 AVMediaType MediaType(const TInputStreamRecord& ist) { return ist.Stream->codecpar->codec_type; }
+
+// The stream can feed an output stream of the type, copied or re-encoded.
+bool Takes(const TInputStreamRecord& ist, AVMediaType type, bool copy) {
+    return MediaType(ist) == type && ist.Decoder && WhyStreamUnusable(*ist.Decoder, copy).empty();
+}
 
 } // namespace
 
@@ -75,7 +81,8 @@ void TCustomFFmpeg::CheckOutputs(const TTranscodeTables& run, const TStreamMap* 
     }
 }
 
-int TCustomFFmpeg::FindProgramStream(const TTranscodeTables& run, AVMediaType type) const {
+int TCustomFFmpeg::FindProgramStream(const TTranscodeTables& run, AVMediaType type,
+                                     bool copy) const {
     for (int f = 0; f < run.InputFileCount; ++f) {
         const AVFormatContext* input = run.InputFiles[f];
         for (unsigned p = 0; p < input->nb_programs; ++p) {
@@ -86,7 +93,7 @@ int TCustomFFmpeg::FindProgramStream(const TTranscodeTables& run, AVMediaType ty
                                   static_cast<int>(program->stream_index[i]);
                 if (index >= static_cast<int>(run.InputStreams.size())) continue;
                 const TInputStreamRecord& ist = run.InputStreams[index];
-                if (ist.Discard && MediaType(ist) == type) return index;
+                if (ist.Discard && Takes(ist, type, copy)) return index;
             }
         }
     }
@@ -115,6 +122,7 @@ void TCustomFFmpeg::BuildOutputTable(TTranscodeTables& run, const TStreamMap* st
             if (!ost.Packet || !ost.FilterPacket) throw FFMpegException("av_mallocz fail");
 
             const AVMediaType type = ost.Encoder->codec_type;
+            const bool copy = !ost.EncodingNeeded;
             int source = -1;
             if (streamMapCount > 0) {
                 const TStreamMap& map = streamMaps[n];
@@ -127,13 +135,17 @@ void TCustomFFmpeg::BuildOutputTable(TTranscodeTables& run, const TStreamMap* st
                     throw FFMpegException(text);
                 }
             } else if (ProgramId != 0) {
-                source = FindProgramStream(run, type);
+                source = FindProgramStream(run, type, copy);
             } else {
                 for (int i = 0; i < static_cast<int>(run.InputStreams.size()) && source < 0; ++i)
-                    if (run.InputStreams[i].Discard && MediaType(run.InputStreams[i]) == type)
+                    if (run.InputStreams[i].Discard && Takes(run.InputStreams[i], type, copy))
                         source = i;
             }
-            // Every input stream of the type is taken: the last one feeds this output too.
+            // Every input stream of the type is taken: the last one feeds this output too. A
+            // stream that cannot be converted comes last, for the failure below to name it.
+            if (source < 0 && ProgramId == 0)
+                for (int i = 0; i < static_cast<int>(run.InputStreams.size()); ++i)
+                    if (Takes(run.InputStreams[i], type, copy)) source = i;
             if (source < 0 && ProgramId == 0)
                 for (int i = 0; i < static_cast<int>(run.InputStreams.size()); ++i)
                     if (MediaType(run.InputStreams[i]) == type) source = i;
@@ -144,6 +156,13 @@ void TCustomFFmpeg::BuildOutputTable(TTranscodeTables& run, const TStreamMap* st
             ost.SourceIndex = source;
             TInputStreamRecord& ist = run.InputStreams[source];
             if (!ist.Decoder) throw FFMpegException("invalid codec_type of input file");
+            if (const std::string why = WhyStreamUnusable(*ist.Decoder, copy); !why.empty()) {
+                char text[1024];
+                std::snprintf(text, sizeof text,
+                              "Input stream #%d.%d of '%s' cannot be converted (%s)", ist.FileIndex,
+                              ist.StreamIndex, run.InputFiles[ist.FileIndex]->url, why.c_str());
+                throw FFMpegException(text);
+            }
             ist.Discard = false;
             if (streamMapCount > 0) {
                 const TStreamMap& map = streamMaps[n];

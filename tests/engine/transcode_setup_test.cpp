@@ -314,4 +314,63 @@ TEST_F(TwoPass, SecondPassWithoutItsLogFails) {
     EXPECT_EQ(run.Job.ExceptionMessage, "creat open fail: ffmpeg2pass-0.log");
 }
 
+// A Matroska clip of numbered pictures and a tone whose video or audio codec, or both, is lost.
+std::string DamagedClip(const test::TempFolder& folder, bool video, bool audio) {
+    const std::string path = folder.File("damaged.mkv");
+    fixtures::WriteClip(path, fixtures::SimpleClip(25, true));
+    EXPECT_TRUE(fixtures::LoseMatroskaCodecs(path, video, audio));
+    return path;
+}
+
+TEST(TranscodeSetup, AStreamThatCannotBeDecodedIsLeftOutWhenAnotherConverts) {
+    struct Case {
+        const char* name;
+        bool videoLost;
+        AVMediaType kept;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"video codec lost", true, AVMEDIA_TYPE_AUDIO,
+         "Input stream #0.0 (video) cannot be converted (unknown codec) and is left out"},
+        {"audio codec lost", false, AVMEDIA_TYPE_VIDEO,
+         "Input stream #0.1 (audio) cannot be converted (unknown codec) and is left out"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempFolder folder;
+        const std::string input = DamagedClip(folder, c.videoLost, !c.videoLost);
+        const std::string output = folder.File("out.mp4");
+        test::TranscodeJob run;
+        ASSERT_NO_FATAL_FAILURE(run.Input(input));
+        run.Job.VideoCodecName = "mpeg4";
+        run.Job.AudioCodecName = "aac";
+        ASSERT_NO_FATAL_FAILURE(run.Output(output));
+        EXPECT_EQ(run.LinesWith("cannot be converted"), std::vector<std::string>{c.line});
+        ASSERT_EQ(run.Job.LeftOutStreams.size(), 1u);
+        EXPECT_EQ(run.Job.LeftOutStreams[0].Text, c.line);
+        EXPECT_EQ(run.Job.LeftOutStreams[0].MediaType, c.kept == AVMEDIA_TYPE_AUDIO ? 0 : 1);
+
+        run.RunHere();
+        ASSERT_FALSE(run.Job.ExceptionRaised) << run.Job.ExceptionMessage;
+        EXPECT_TRUE(run.Job.Finished);
+        const FileInfo info = fixtures::ReadFileInfo(output);
+        ASSERT_EQ(info.streams.size(), 1u);
+        EXPECT_EQ(info.streams[0].type, c.kept);
+        EXPECT_NEAR(info.streams[0].durationSeconds, 1.0, 0.05);
+    }
+}
+
+TEST(TranscodeSetup, AFileWithNothingThatCanBeDecodedFailsNamingIt) {
+    test::TempFolder folder;
+    const std::string input = DamagedClip(folder, true, true);
+    test::TranscodeJob run;
+    ASSERT_NO_FATAL_FAILURE(run.Input(input));
+    ASSERT_NO_FATAL_FAILURE(run.Output(folder.File("out.mp4")));
+    EXPECT_TRUE(run.Job.LeftOutStreams.empty());
+    run.RunHere();
+    EXPECT_TRUE(run.Job.ExceptionRaised);
+    EXPECT_EQ(run.Job.ExceptionMessage,
+              "Input stream #0.0 of '" + input + "' cannot be converted (unknown codec)");
+}
+
 } // namespace
