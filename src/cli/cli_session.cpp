@@ -264,7 +264,8 @@ int ConvertFiles(const CliRequest& request, SessionSettings& settings,
         jobs[i].source = record.SourceFile;
         jobs[i].output = output.FileName;
         jobs[i].expected = app::ExpectationFor(record.SourceFile, !output.VideoCodec.empty(),
-                                               record.TrimStart, record.TrimLength);
+                                               record.TrimStart, record.TrimLength,
+                                               converter.JobLeftOutStreams(static_cast<int>(i)));
     }
 
     // The component starts job k when job k - parallel has ended (the first ones at once), so
@@ -318,7 +319,9 @@ int ConvertFiles(const CliRequest& request, SessionSettings& settings,
             else if (const app::OutputCheck check = app::CheckOutput(job.output, job.expected);
                      !check.failure.empty())
                 failure = check.failure + app::DisposeOfFailedOutput(job.output, check);
-            reporter.JobEnded(index, failure.empty(), job.source, job.output, failure);
+            // A converted job says what it left out.
+            reporter.JobEnded(index, failure.empty(), job.source, job.output,
+                              failure.empty() ? job.expected.leftOut : failure);
             if (!failure.empty()) status = ExitFailure;
             ++ended;
         });

@@ -118,7 +118,8 @@ void ConsoleReporter::JobEnded(int index, bool ok, const std::string& source,
         std::fprintf(out_, "%s\n", line.Text().c_str());
         std::fflush(out_);
     } else if (ok) {
-        if (!quiet_) std::fprintf(out_, "done: %s\n", output.c_str());
+        const std::string note = message.empty() ? "" : " (" + message + ")";
+        if (!quiet_) std::fprintf(out_, "done: %s%s\n", output.c_str(), note.c_str());
     } else {
         std::fprintf(err_, "tarnwick-cli: %s: %s\n", source.c_str(), message.c_str());
     }

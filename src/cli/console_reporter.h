@@ -25,7 +25,8 @@ public:
     void JobProgress(int index, int32_t mediaMs, int32_t totalMs, int64_t sizeBytes);
     // A log line of a job (index -1: of none).
     void Log(int index, const std::string& level, const std::string& text);
-    // ok: converted and checked; message: why not.
+    // ok: converted and checked; message: why not, or for a converted job what it left out
+    // (may be empty).
     void JobEnded(int index, bool ok, const std::string& source, const std::string& output,
                   const std::string& message);
     // A failure that belongs to no running job (a file that could not be queued, say).

@@ -126,6 +126,24 @@ TEST_F(CliTest, ASoundFileWithAVideoPresetGivesSoundAlone) {
     EXPECT_NEAR(info.durationSeconds, 1.0, 0.1);
 }
 
+TEST_F(CliTest, AStreamThatCannotBeDecodedIsLeftOutAndSaidSo) {
+    const std::string clip = folder.File("damaged.mkv");
+    fixtures::WriteClip(clip, fixtures::SimpleClip(25, true));
+    ASSERT_TRUE(fixtures::LoseMatroskaCodecs(clip, true, false));
+    const ProcessResult result = Run({clip, "-p", "0", "-o", Out()});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    const std::string output = Out() + "/damaged_(new).mp4";
+    EXPECT_NE(result.out.find("done: " + output +
+                              " (Input stream #0.0 (video) cannot be converted (unknown codec) "
+                              "and is left out)"),
+              std::string::npos)
+        << result.out;
+    const auto info = fixtures::ReadFileInfo(output, false);
+    EXPECT_EQ(info.First(AVMEDIA_TYPE_VIDEO), nullptr);
+    ASSERT_NE(info.First(AVMEDIA_TYPE_AUDIO), nullptr);
+    EXPECT_NEAR(info.durationSeconds, 1.0, 0.1);
+}
+
 TEST_F(CliTest, ARawSoundOutputIsJudgedByItsRealLength) {
     // A raw AAC stream has no length of its own; estimated from the bit rate of its first,
     // silent frames it would seem more than three times as long as it is.

@@ -22,6 +22,17 @@ void WriteClipAs(const std::string& path, const std::string& extension,
     fs::rename(written, path);
 }
 
+// A clip whose video codec, or both codecs, no decoder knows any more.
+HostileCase CodecsLost(const char* name, const char* file, bool audioToo) {
+    return {name,
+            [file, audioToo](const TempFolder& folder, Paths& paths) {
+                paths.input = folder.File(file);
+                fixtures::WriteClip(paths.input, SoundClip());
+                ASSERT_TRUE(fixtures::LoseMatroskaCodecs(paths.input, true, audioToo));
+            },
+            nullptr, !audioToo};
+}
+
 HostileCase Cut(const char* name, const char* file, double fraction) {
     return {name, [file, fraction](const TempFolder& folder, Paths& paths) {
                 paths.input = folder.File(file);
@@ -47,6 +58,9 @@ const std::vector<HostileCase>& HostileCases() {
              fixtures::WriteClip(paths.input, SoundClip());
              ASSERT_TRUE(fixtures::CutAviIndex(paths.input));
          }},
+        // The sound converts without the pictures; with neither, the job fails naming the file.
+        CodecsLost("VideoCodecLost", "video-codec-lost.mkv", false),
+        CodecsLost("EveryCodecLost", "every-codec-lost.mkv", true),
         {"ZeroLength",
          [](const TempFolder& folder, Paths& paths) {
              paths.input = folder.File("empty.mp4");

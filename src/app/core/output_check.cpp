@@ -67,16 +67,23 @@ bool Near(int64_t actual, int64_t expected) {
 } // namespace
 
 OutputExpectation ExpectationFor(const std::string& source, bool presetMakesVideo,
-                                 int32_t trimStartMs, int32_t trimLengthMs) {
+                                 int32_t trimStartMs, int32_t trimLengthMs,
+                                 const std::vector<engine::TLeftOutStream>& leftOut) {
     OutputExpectation expected;
+    bool videoLeftOut = false, audioLeftOut = false;
+    for (const engine::TLeftOutStream& stream : leftOut) {
+        videoLeftOut |= stream.MediaType == 0;
+        audioLeftOut |= stream.MediaType == 1;
+        expected.leftOut += (expected.leftOut.empty() ? "" : "; ") + stream.Text;
+    }
     probe::TAVProbe probe;
     if (!probe.Open(source, "")) return expected;
     // A still picture has a picture stream but is one frame long: it is converted to a short
     // clip of its own, whose length the source does not tell.
     const bool still = probe.FormatName().find("image2") != std::string::npos ||
                        probe.FormatName().find("_pipe") != std::string::npos;
-    expected.video = presetMakesVideo && probe.VideoStreamCount() > 0;
-    expected.audio = probe.AudioStreamCount() > 0;
+    expected.video = presetMakesVideo && probe.VideoStreamCount() > 0 && !videoLeftOut;
+    expected.audio = probe.AudioStreamCount() > 0 && !audioLeftOut;
     const int64_t sourceMs = still ? -1 : DurationMs(probe);
     if (sourceMs > 0) {
         expected.durationMs = TrimmedLength(sourceMs, trimStartMs, trimLengthMs);

@@ -36,7 +36,7 @@ void TOutputChecker::Run() {
         try {
             const OutputExpectation expected =
                 ExpectationFor(request.Source, request.PresetMakesVideo, request.TrimStartMs,
-                               request.TrimLengthMs);
+                               request.TrimLengthMs, request.LeftOut);
             const OutputCheck check = CheckOutput(request.Output, expected);
             if (!check.failure.empty())
                 verdict.Failure = check.failure + DisposeOfFailedOutput(request.Output, check);

@@ -12,6 +12,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace tarnwick::app {
 
@@ -24,6 +25,9 @@ public:
         bool PresetMakesVideo = true;
         int32_t TrimStartMs = 0;
         int32_t TrimLengthMs = 0;
+        // The streams the job left out (TCustomAVConverter::JobLeftOutStreams): an output
+        // without them is what the job could make.
+        std::vector<engine::TLeftOutStream> LeftOut;
     };
     struct TVerdict {
         int Job = -1;
