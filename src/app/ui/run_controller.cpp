@@ -73,9 +73,14 @@ void RunController::btnStartClick() {
         const app::TlvFilesRecord& row = rows[static_cast<size_t>(runRows_[job])].Record;
         component::TOutputOptions output;
         converter_.GetJobOutputOptions(static_cast<int>(job), output);
-        const app::TOutputChecker::TRequest check{static_cast<int>(job), row.SourceFile,
-                                                  output.FileName,       !output.VideoCodec.empty(),
-                                                  row.TrimStart,         row.TrimLength};
+        const app::TOutputChecker::TRequest check{
+            static_cast<int>(job),
+            row.SourceFile,
+            output.FileName,
+            !output.VideoCodec.empty(),
+            row.TrimStart,
+            row.TrimLength,
+            converter_.JobLeftOutStreams(static_cast<int>(job))};
         jobs_.push_back({runRows_[job], check, int64_t{std::max(row.TrimStart, 0)} * 1000});
         lengths.push_back(app::RowOutputLengthMs(row));
     }
