@@ -1,9 +1,13 @@
 // Conversion speed: a generated 30 s 1280 x 720 25 fps clip with 48 kHz stereo sound converted
 // with several presets through the component, one child process per conversion so that its
 // peak memory is its own; the preview figure (Seek + DecodeFrame at 20 spread positions); and
-// three clips converted one at a time against two at a time. Prints one table; asserts nothing.
+// three clips converted one at a time against two at a time; and what deinterlacing costs, a
+// 1080i clip against the same clip progressive on preset 5, in processor time (user + system),
+// which the load of other programs disturbs less than the wall clock. Prints one table; asserts
+// nothing.
 //
 // Usage: conversion_bench [clip seconds, default 30]
+//        conversion_bench --deinterlacing [clip seconds, default 30]: those two rows alone
 
 #include "app/core/app_paths.h"
 #include "app/core/run_plan.h"
@@ -81,6 +85,7 @@ int Convert(const std::vector<std::string>& clips, int preset, int parallel,
 
 struct Measured {
     double wallSeconds = 0;
+    double cpuSeconds = 0; // user + system of the child
     long peakKiB = 0;
     bool ok = false;
 };
@@ -103,6 +108,8 @@ Measured MeasureChild(const std::vector<std::string>& args) {
     Measured m;
     m.wallSeconds = std::chrono::duration<double>(Clock::now() - start).count();
     m.peakKiB = usage.ru_maxrss;
+    m.cpuSeconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                   static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
     m.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     return m;
 }
@@ -138,6 +145,44 @@ std::string MakeClip(const fs::path& folder, const std::string& name, int second
     return path;
 }
 
+// A 1080i television recording (MPEG-2 in a transport stream, two fields of a moving edge a
+// field time apart in each picture), or the same clip progressive.
+std::string MakeTelevisionClip(const fs::path& folder, bool interlaced, int seconds) {
+    fixtures::ClipSpec spec = fixtures::SimpleClip(seconds * 25, true);
+    spec.video->codec = "mpeg2video";
+    spec.video->width = 1920;
+    spec.video->height = 1080;
+    spec.video->interlaced = interlaced;
+    spec.video->movingEdge = true;
+    spec.video->bitRate = 20000000;
+    spec.audio->durationSeconds = seconds;
+    const std::string path = (folder / (interlaced ? "tv1080i.ts" : "tv1080p.ts")).string();
+    fixtures::WriteClip(path, spec);
+    return path;
+}
+
+// The deinterlacer runs only for the interlaced clip; everything else is the same.
+void DeinterlacingRows(const fs::path& folder, int seconds) {
+    double progressiveCpu = 0;
+    for (bool interlaced : {false, true}) {
+        const std::string tv = MakeTelevisionClip(folder, interlaced, seconds);
+        const fs::path out = folder / (interlaced ? "tv-interlaced" : "tv-progressive");
+        fs::create_directories(out);
+        const Measured m = MeasureChild({"--convert", "5", "1", out.string(), tv});
+        if (!interlaced) progressiveCpu = m.cpuSeconds;
+        char label[64];
+        std::snprintf(label, sizeof label, "%d s 1080%s clip, preset 5", seconds,
+                      interlaced ? "i" : "p");
+        char extra[32] = "";
+        if (interlaced && progressiveCpu > 0)
+            std::snprintf(extra, sizeof extra, " (%+.1f%%)",
+                          100 * (m.cpuSeconds / progressiveCpu - 1));
+        std::printf("%-44s %9.2f %9.1f %8.2fx %10.1f  processor %.2f s%s%s\n", label, m.wallSeconds,
+                    seconds * 25 / m.wallSeconds, seconds / m.wallSeconds, m.peakKiB / 1024.0,
+                    m.cpuSeconds, extra, m.ok ? "" : "  (failed)");
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -148,10 +193,19 @@ int main(int argc, char** argv) {
             const int done = Convert(clips, std::atoi(argv[2]), std::atoi(argv[3]), argv[4]);
             return done == static_cast<int>(clips.size()) ? 0 : 1;
         }
-        const int seconds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 30;
+        const bool onlyDeinterlacing = argc > 1 && std::string(argv[1]) == "--deinterlacing";
+        const int first = onlyDeinterlacing ? 2 : 1;
+        const int seconds = argc > first ? std::max(1, std::atoi(argv[first])) : 30;
         std::string pattern = (fs::temp_directory_path() / "tarnwick-bench-XXXXXX").string();
         if (!mkdtemp(pattern.data())) throw std::runtime_error("no temporary folder");
         const fs::path folder = pattern;
+        if (onlyDeinterlacing) {
+            std::printf("%-44s %9s %9s %9s %10s\n", "conversion", "wall s", "fps", "realtime",
+                        "peak MiB");
+            DeinterlacingRows(folder, seconds);
+            fs::remove_all(folder);
+            return 0;
+        }
         std::fprintf(stderr, "writing a %d s 1280x720 clip...\n", seconds);
         const std::string clip = MakeClip(folder, "clip720.mp4", seconds);
 
@@ -191,6 +245,8 @@ int main(int argc, char** argv) {
                         3 * shortSeconds * 25 / m.wallSeconds, 3 * shortSeconds / m.wallSeconds,
                         m.peakKiB / 1024.0, m.ok ? "" : "  (failed)");
         }
+
+        DeinterlacingRows(folder, shortSeconds);
         fs::remove_all(folder);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "%s\n", error.what());
