@@ -348,7 +348,8 @@ TEST(TranscodeSetup, AStreamThatCannotBeDecodedIsLeftOutWhenAnotherConverts) {
         EXPECT_EQ(run.LinesWith("cannot be converted"), std::vector<std::string>{c.line});
         ASSERT_EQ(run.Job.LeftOutStreams.size(), 1u);
         EXPECT_EQ(run.Job.LeftOutStreams[0].Text, c.line);
-        EXPECT_EQ(run.Job.LeftOutStreams[0].MediaType, c.kept == AVMEDIA_TYPE_AUDIO ? 0 : 1);
+        EXPECT_EQ(run.Job.LeftOutStreams[0].MediaType,
+                  c.kept == AVMEDIA_TYPE_AUDIO ? AVMEDIA_TYPE_VIDEO : AVMEDIA_TYPE_AUDIO);
 
         run.RunHere();
         ASSERT_FALSE(run.Job.ExceptionRaised) << run.Job.ExceptionMessage;

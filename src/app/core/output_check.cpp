@@ -72,8 +72,8 @@ OutputExpectation ExpectationFor(const std::string& source, bool presetMakesVide
     OutputExpectation expected;
     bool videoLeftOut = false, audioLeftOut = false;
     for (const engine::TLeftOutStream& stream : leftOut) {
-        videoLeftOut |= stream.MediaType == 0;
-        audioLeftOut |= stream.MediaType == 1;
+        videoLeftOut |= stream.MediaType == AVMEDIA_TYPE_VIDEO;
+        audioLeftOut |= stream.MediaType == AVMEDIA_TYPE_AUDIO;
         expected.leftOut += (expected.leftOut.empty() ? "" : "; ") + stream.Text;
     }
     probe::TAVProbe probe;
