@@ -1,7 +1,10 @@
-// The power-off request as the login manager receives it, on a message bus of the test's own:
-// a private bus daemon with a stand-in login manager, so no test ever reaches the system bus.
+// The power-off, the sleep hold and the notifications as the login manager and the notification
+// server receive them, on a message bus of the test's own: a private bus daemon with stand-ins,
+// so no test ever reaches the system or the session bus.
 
 #include "app/core/power_off.h"
+#include "app/ui/desktop_notifications.h"
+#include "app/ui/login_manager_inhibitor.h"
 #include "app/ui/login_manager_power_off.h"
 #include "ui/ui_test_support.h"
 
@@ -12,6 +15,11 @@
 #include <QProcess>
 #include <QSignalSpy>
 #include <QtTest>
+
+#include <QDBusUnixFileDescriptor>
+
+#include <poll.h>
+#include <unistd.h>
 
 #include <optional>
 
@@ -26,10 +34,50 @@ public:
     QList<bool> requests; // the "interactive" argument of each
     QString refusal;      // when set, the request is refused with this text
 
+    QStringList inhibits; // "what|who|why|mode" of each Inhibit
+    int heldEnd = -1;     // the read end of the pipe whose write end each Inhibit hands out
+
+    ~StandInLoginManager() override {
+        if (heldEnd >= 0) close(heldEnd);
+    }
+
+    // Whether every copy of the handed-out descriptor is closed: the hold is over.
+    bool HoldReleased() const {
+        pollfd end{heldEnd, POLLIN, 0};
+        return poll(&end, 1, 0) == 1 && (end.revents & (POLLIN | POLLHUP));
+    }
+
 public slots:
     void PowerOff(bool interactive) {
         requests << interactive;
         if (!refusal.isEmpty()) sendErrorReply(QDBusError::AccessDenied, refusal);
+    }
+
+    QDBusUnixFileDescriptor Inhibit(const QString& what, const QString& who, const QString& why,
+                                    const QString& mode) {
+        inhibits << QStringList{what, who, why, mode}.join('|');
+        int ends[2];
+        if (pipe(ends) != 0) return {};
+        if (heldEnd >= 0) close(heldEnd);
+        heldEnd = ends[0];
+        QDBusUnixFileDescriptor handed(ends[1]); // a copy; ours closes now
+        close(ends[1]);
+        return handed;
+    }
+};
+
+// Answers Notify as a notification server would, keeping what it was asked to show.
+class StandInNotificationServer : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
+public:
+    QStringList shown; // "summary|body|actions" of each
+
+public slots:
+    uint Notify(const QString&, uint, const QString&, const QString& summary, const QString& body,
+                const QStringList& actions, const QVariantMap&, int) {
+        shown << QStringList{summary, body, actions.join(',')}.join('|');
+        return static_cast<uint>(shown.size());
     }
 };
 
@@ -47,6 +95,62 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(daemon_.canReadLine(), 10000);
         address_ = QString::fromUtf8(daemon_.readLine()).trimmed();
         QVERIFY(!address_.isEmpty());
+    }
+
+    // The hold is asked for as a media player asks, kept while the run lasts, and given back
+    // by closing the descriptor.
+    void sleepHoldIsTakenAndGivenBack() {
+        LoginManagerInhibitor sleep(QDBusConnection::connectToBus(address_, "client"));
+        sleep.Hold(QStringLiteral("Converting files"));
+        QTRY_VERIFY(sleep.Held());
+        const QString who = QCoreApplication::applicationName();
+        QCOMPARE(manager_->inhibits, QStringList{"sleep:idle|" + who + "|Converting files|block"});
+        QVERIFY(!manager_->HoldReleased());
+        sleep.Release();
+        QVERIFY(!sleep.Held());
+        QVERIFY(manager_->HoldReleased());
+    }
+
+    void noBusHoldsNothing() {
+        LoginManagerInhibitor sleep(
+            QDBusConnection::connectToBus(QStringLiteral("unix:path=/nonexistent/bus"), "none"));
+        sleep.Hold(QStringLiteral("Converting files"));
+        sleep.Release();
+        QVERIFY(!sleep.Held());
+        QVERIFY(manager_->inhibits.isEmpty());
+    }
+
+    // The notice reaches the server with its action; the server's ActionInvoked runs it once.
+    void notificationCarriesItsAction() {
+        StandInNotificationServer server;
+        QDBusConnection service(QStringLiteral("service"));
+        const QString path = QStringLiteral("/org/freedesktop/Notifications");
+        QVERIFY(service.registerObject(path, &server, QDBusConnection::ExportAllSlots));
+        QVERIFY(service.registerService(QStringLiteral("org.freedesktop.Notifications")));
+        DesktopNotifications notices(QDBusConnection::connectToBus(address_, "client"));
+        int opened = 0;
+        notices.Notify("Conversion finished", "2 files converted.", "Open Output Folder",
+                       [&] { ++opened; });
+        QTRY_COMPARE(server.shown.size(), 1);
+        QCOMPARE(server.shown[0], QStringLiteral("Conversion finished|2 files converted.|"
+                                                 "default,Open Output Folder,open,Open Output "
+                                                 "Folder"));
+        // The id only becomes known with the reply; a later round trip has it handled.
+        QDBusConnection(QStringLiteral("client")).interface()->isServiceRegistered(path.mid(1));
+        QCoreApplication::processEvents();
+        for (int click = 0; click < 2; ++click) {
+            QDBusMessage invoked =
+                QDBusMessage::createSignal(path, QStringLiteral("org.freedesktop.Notifications"),
+                                           QStringLiteral("ActionInvoked"));
+            invoked << uint(1) << QStringLiteral("open");
+            QVERIFY(service.send(invoked));
+        }
+        QTRY_COMPARE(opened, 1);
+        QDBusConnection(QStringLiteral("client")).interface()->isServiceRegistered(path.mid(1));
+        QCoreApplication::processEvents();
+        QCOMPARE(opened, 1);
+        service.unregisterService(QStringLiteral("org.freedesktop.Notifications"));
+        service.unregisterObject(path);
     }
 
     void cleanupTestCase() {
