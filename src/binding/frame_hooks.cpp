@@ -94,4 +94,17 @@ void ReleaseFrameHooks(FrameHookList& list) {
     }
 }
 
+FrameHookList::~FrameHookList() { ReleaseFrameHooks(*this); }
+
+FrameHookList::FrameHookList(FrameHookList&& other) noexcept
+    : first(std::exchange(other.first, nullptr)) {}
+
+FrameHookList& FrameHookList::operator=(FrameHookList&& other) noexcept {
+    if (this != &other) {
+        ReleaseFrameHooks(*this);
+        first = std::exchange(other.first, nullptr);
+    }
+    return *this;
+}
+
 } // namespace tarnwick::binding

@@ -16,9 +16,14 @@ struct FrameHookInstance {
     void* context;
 };
 
-// A job's list of configured hook instances, in the order they were added. Owned by the job.
+// A job's list of configured hook instances, in the order they were added. Owned by the job;
+// the instances are released with the list.
 struct FrameHookList {
     FrameHookInstance* first = nullptr;
+    FrameHookList() = default;
+    ~FrameHookList();
+    FrameHookList(FrameHookList&& other) noexcept;
+    FrameHookList& operator=(FrameHookList&& other) noexcept;
     bool Empty() const { return first == nullptr; }
 };
 

@@ -37,16 +37,16 @@ int FormatPair(AVSampleFormat encoder, AVSampleFormat decoder) {
 // at -3 dB), scaled so that no output channel's coefficients add up to more than one: left
 // alone, the library scales it only for integer samples, and a full-scale 5.1 source mixed into
 // float samples reached more than twice full scale, which the decoders then clip.
-SwrContext *MakeConverter(int outChannels, AVSampleFormat outFormat, int outRate, int inChannels,
-                          AVSampleFormat inFormat, int inRate) {
+binding::ResamplerHandle MakeConverter(int outChannels, AVSampleFormat outFormat, int outRate,
+                                       int inChannels, AVSampleFormat inFormat, int inRate) {
     AVChannelLayout outLayout{}, inLayout{};
     AV.av_channel_layout_default(&outLayout, outChannels);
     AV.av_channel_layout_default(&inLayout, inChannels);
-    SwrContext *context = nullptr;
-    if (AV.swr_alloc_set_opts2(&context, &outLayout, outFormat, outRate, &inLayout, inFormat,
-                               inRate, 0, nullptr) < 0 ||
+    binding::ResamplerHandle context;
+    if (AV.swr_alloc_set_opts2(context.Receive(), &outLayout, outFormat, outRate, &inLayout,
+                               inFormat, inRate, 0, nullptr) < 0 ||
         AV.av_opt_set(context, "rematrix_maxval", "1.0", 0) < 0 || AV.swr_init(context) < 0)
-        AV.swr_free(&context);
+        context.reset();
     AV.av_channel_layout_uninit(&outLayout);
     AV.av_channel_layout_uninit(&inLayout);
     return context;
@@ -78,7 +78,7 @@ void TCustomFFmpeg::AudioOutput(AVFormatContext *file, TOutputStreamRecord &ost,
     if (ost.AudioResample &&
         (!ost.Resampler || ost.ResamplerInputFormat != decFormat ||
          ost.ResamplerInputRate != decRate || ost.ResamplerInputChannels != decChannels)) {
-        AV.swr_free(&ost.Resampler);
+        ost.Resampler.reset();
         // The resampler delivers the encoder's sample format as well: no converter after it.
         ost.Resampler =
             MakeConverter(encChannels, encFormat, encRate, decChannels, decFormat, decRate);
@@ -95,7 +95,7 @@ void TCustomFFmpeg::AudioOutput(AVFormatContext *file, TOutputStreamRecord &ost,
     }
     const bool convert = !ost.AudioResample && decFormat != encFormat;
     if (convert && FormatPair(encFormat, decFormat) != ost.ReformatPair) {
-        AV.swr_free(&ost.ReformatContext);
+        ost.ReformatContext.reset();
         ost.ReformatContext =
             MakeConverter(encChannels, encFormat, decRate, decChannels, decFormat, decRate);
         if (!ost.ReformatContext) {
@@ -200,8 +200,8 @@ void TCustomFFmpeg::AudioOutput(AVFormatContext *file, TOutputStreamRecord &ost,
     // Resample (with format conversion), or convert only, into AudioBuf.
     uint8_t *const *out = input;
     int outSamples = chunk;
-    SwrContext *converter = ost.AudioResample ? ost.Resampler
-                            : convert         ? ost.ReformatContext
+    SwrContext* converter = ost.AudioResample ? ost.Resampler.get()
+                            : convert         ? ost.ReformatContext.get()
                                               : nullptr;
     if (converter) {
         const int room = AV.swr_get_out_samples(converter, chunk);

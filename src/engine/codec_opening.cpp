@@ -65,17 +65,16 @@ void TCustomFFmpeg::OpenOutputEncoders(TTranscodeTables& run, std::set<std::stri
         const AVCodec* codec =
             encoder->codec ? encoder->codec : AV.avcodec_find_encoder(encoder->codec_id);
         if (!codec) Fail("Unsupported codec for output stream #%d.%d", ost.FileIndex, ost.StreamIndex);
-        AVDictionary* options = nullptr;
+        binding::DictionaryHandle options;
         if (encoder->codec_type >= 0 && encoder->codec_type < MediaTypeCount)
-            AV.av_dict_copy(&options, EncoderPrivateOptions[encoder->codec_type], 0);
+            AV.av_dict_copy(options.Receive(), EncoderPrivateOptions[encoder->codec_type], 0);
         int result;
         {
             std::lock_guard lock(platform::CodecLock());
-            result = AV.avcodec_open2(encoder, codec, &options);
+            result = AV.avcodec_open2(encoder, codec, options.Receive());
             if (result >= 0) RegisterEncoder(encoder);
         }
         if (result >= 0) ReportUnusedOptions(options, "encoder", codec->name, reported);
-        AV.av_dict_free(&options);
         if (result < 0)
             Fail("Error while opening codec for output stream #%d.%d - maybe incorrect parameters "
                  "such as bit_rate, rate, width or height",
@@ -100,23 +99,22 @@ void TCustomFFmpeg::OpenInputDecoders(TTranscodeTables& run) {
             throw FFMpegException(text);
         }
         if (decoder->pkt_timebase.num == 0) decoder->pkt_timebase = ist.Stream->time_base;
-        AVDictionary* options = nullptr;
+        binding::DictionaryHandle options;
         if (decoder->codec_type == AVMEDIA_TYPE_AUDIO && ist.RequestedChannels > 0) {
             // Decoders that can mix down take the encoder's channel count as a layout.
             AVChannelLayout layout{};
             AV.av_channel_layout_default(&layout, ist.RequestedChannels);
             char description[64];
             if (AV.av_channel_layout_describe(&layout, description, sizeof description) > 0)
-                AV.av_dict_set(&options, "downmix", description, 0);
+                AV.av_dict_set(options.Receive(), "downmix", description, 0);
             AV.av_channel_layout_uninit(&layout);
         }
         int result;
         {
             std::lock_guard lock(platform::CodecLock());
-            result = AV.avcodec_open2(decoder, codec, &options);
+            result = AV.avcodec_open2(decoder, codec, options.Receive());
             if (result >= 0) RegisterDecoder(decoder);
         }
-        AV.av_dict_free(&options);
         if (result < 0)
             Fail("Error while opening codec for input stream #%d.%d", ist.FileIndex, ist.StreamIndex);
     }
@@ -155,9 +153,10 @@ void TCustomFFmpeg::OpenBitstreamFilters(TTranscodeTables& run) {
         const AVCodecParameters* parameters = ost.Stream->codecpar;
         AVRational timeBase = ost.Stream->time_base;
         for (const AVBitStreamFilter* definition : chain) {
-            AVBSFContext* filter = nullptr;
-            if (AV.av_bsf_alloc(definition, &filter) < 0) throw FFMpegException("av_mallocz fail");
-            ost.BitstreamFilters.push_back(filter);
+            binding::BitstreamFilterHandle& slot = ost.BitstreamFilters.emplace_back();
+            if (AV.av_bsf_alloc(definition, slot.Receive()) < 0)
+                throw FFMpegException("av_mallocz fail");
+            AVBSFContext* filter = slot;
             filter->time_base_in = timeBase;
             if (AV.avcodec_parameters_copy(filter->par_in, parameters) < 0 ||
                 AV.av_bsf_init(filter) < 0) {
@@ -178,11 +177,10 @@ void TCustomFFmpeg::WriteHeaders(TTranscodeTables& run, std::set<std::string>& r
     bool allRtp = true;
     for (int f = 0; f < run.OutputFileCount; ++f) {
         AVFormatContext* output = run.OutputFiles[f];
-        AVDictionary* options = nullptr;
-        AV.av_dict_copy(&options, MuxerPrivateOptions, 0);
-        const int result = AV.avformat_write_header(output, &options);
+        binding::DictionaryHandle options;
+        AV.av_dict_copy(options.Receive(), MuxerPrivateOptions, 0);
+        const int result = AV.avformat_write_header(output, options.Receive());
         if (result >= 0) ReportUnusedOptions(options, "muxer", output->oformat->name, reported);
-        AV.av_dict_free(&options);
         if (result < 0) {
             char text[256];
             std::snprintf(text, sizeof text,

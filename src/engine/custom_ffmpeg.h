@@ -7,6 +7,7 @@
 // at a time, except Stop, which any thread may call.
 
 #include "binding/frame_hooks.h"
+#include "binding/media_handles.h"
 #include "binding/media_headers.h"
 #include "binding/scaler_buffer.h"
 #include "engine/engine_types.h"
@@ -27,6 +28,7 @@
 #include <functional>
 #include <limits>
 #include <list>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -61,7 +63,7 @@ public:
     // makes the option contexts.
     void Prepare();
     // Settings of groups 2 and 3 to their defaults, counts to 0, hook state to its start.
-    // Frees nothing.
+    // What those settings and the hook state hold is freed with them.
     void Reset();
     // Releases the option contexts, files, buffers and hooks. Only with the libraries loaded.
     void FreeJobResources();
@@ -88,6 +90,7 @@ public:
     void LogFormat(int level, const char* format, ...) __attribute__((format(printf, 3, 4)));
 
     // ---- Tables (job_tables.cpp): refuse an addition past a table's capacity ----
+    // A file added is owned by the job from then on; a refused one stays the caller's.
     int AddInputFile(AVFormatContext* context);
     int AddOutputFile(AVFormatContext* context);
     void AddStreamMap(const TStreamMap& map);
@@ -388,11 +391,11 @@ public:
                        AVSubtitle* subtitle, TInputStreamRecord& ist);
 
     // ======== 1. File and map tables ========
-    std::array<AVFormatContext*, MaxFiles> InputFiles{};
+    std::array<binding::InputContextHandle, MaxFiles> InputFiles{};
     int32_t InputFileCount = 0;
     std::array<int64_t, MaxFiles> InputTsOffset{};
     std::array<std::array<double, MaxStreamsPerFile>, MaxFiles> InputTsScale{};
-    std::array<AVFormatContext*, MaxFiles> OutputFiles{};
+    std::array<binding::FormatContextHandle, MaxFiles> OutputFiles{};
     int32_t OutputFileCount = 0;
     std::array<TStreamMap, MaxStreamMaps> StreamMaps{};
     int32_t StreamMapCount = 0;
@@ -403,8 +406,8 @@ public:
     // This library generation keeps no codec context inside a stream: the job owns one decoder
     // context per input stream (made at input opening) and one encoder context per output
     // stream (made at stream creation), indexed like the files' streams.
-    std::array<std::vector<AVCodecContext*>, MaxFiles> InputCodecContexts{};
-    std::array<std::vector<AVCodecContext*>, MaxFiles> OutputCodecContexts{};
+    std::array<std::vector<binding::CodecContextHandle>, MaxFiles> InputCodecContexts{};
+    std::array<std::vector<binding::CodecContextHandle>, MaxFiles> OutputCodecContexts{};
 
     // ======== Opened files: what the library generation keeps outside its contexts ========
     // Per output file: what its path named before the job opened it (output_file_origin.h).
@@ -420,9 +423,9 @@ public:
     std::array<bool, MaxFiles> InputCutBeforeStart{};
 
     // ======== 4. Library option contexts (made by Prepare) ========
-    std::array<AVCodecContext*, MediaTypeCount> CodecOptions{};
-    AVFormatContext* FormatOptions = nullptr;
-    SwsContext* ScalerOptions = nullptr;
+    std::array<binding::CodecContextHandle, MediaTypeCount> CodecOptions{};
+    binding::FormatContextHandle FormatOptions;
+    binding::ScalerHandle ScalerOptions;
     std::vector<std::string> OptionNames;
     // Per media type: the names set on that type's codec option context, which are all that
     // ApplyContextOptions copies from it. A name set for one type alone (the video's "b") must
@@ -430,8 +433,8 @@ public:
     std::array<std::vector<std::string>, MediaTypeCount> CodecOptionNames;
     // Options that no generic context knows but an encoder (per media type) or the muxer of this
     // library generation takes privately; handed over when that encoder or muxer opens.
-    std::array<AVDictionary*, MediaTypeCount> EncoderPrivateOptions{};
-    AVDictionary* MuxerPrivateOptions = nullptr;
+    std::array<binding::DictionaryHandle, MediaTypeCount> EncoderPrivateOptions{};
+    binding::DictionaryHandle MuxerPrivateOptions;
 
     // ======== Option handler state ========
     // The texts the frame-hook arguments point into; a module may keep those pointers.
@@ -463,23 +466,23 @@ public:
     THookAction HookAction = haContinue;
     // Working copy of the decoded picture (deinterlaced, hooked); a picture with buffers of its
     // own, since the encoders and filters that take it may keep references to them.
-    AVFrame* HookBuffer = nullptr;
-    platform::Bitmap24* HookBitmap = nullptr;
+    binding::FrameHandle HookBuffer;
+    std::unique_ptr<platform::Bitmap24> HookBitmap;
     int32_t HookBitmapBitsPerPixel = 24;
     AVPixelFormat HookRgbPixFmt = AV_PIX_FMT_BGR24;
     binding::ScalerPictureBuffer RgbBuffer;
-    SwsContext* ToRgbContext = nullptr;
-    SwsContext* FromRgbContext = nullptr;
+    binding::ScalerHandle ToRgbContext;
+    binding::ScalerHandle FromRgbContext;
     std::string FilterErrorText;
     int32_t FramesDuplicated = 0;
     int32_t FramesDropped = 0;
 
     // ======== Work buffers of the video, audio and subtitle paths (made at first need, kept
     // for later runs of the job, released by FreeJobResources) ========
-    AVFrame* VideoEncodeFrame = nullptr;     // the picture handed to a video encoder, per frame
+    binding::FrameHandle VideoEncodeFrame;   // the picture handed to a video encoder, per frame
     TSampleBuffer AudioBuf;                  // resampler or sample-format converter output
     TSampleBuffer SilenceBuffer;             // silence followed by a chunk, when the sync adds some
-    uint8_t* SubtitleEncodeBuffer = nullptr; // SubtitleEncodeBufferSize bytes
+    binding::LibraryMemoryHandle SubtitleEncodeBuffer; // SubtitleEncodeBufferSize bytes
     static constexpr int SubtitleEncodeBufferSize = 65536;
     void ReleaseMediaPathBuffers();
 

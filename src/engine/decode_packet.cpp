@@ -112,8 +112,7 @@ void TCustomFFmpeg::OutputDecodedFrame(TInputStreamRecord& ist, int index, TTran
         if (!ist.Deinterlacer->Push(frame)) {
             // The pictures go on as they are, rather than not at all.
             Log(0, "Deinterlacing failed.");
-            delete ist.Deinterlacer;
-            ist.Deinterlacer = nullptr;
+            ist.Deinterlacer.reset();
             OutputPicture(ist, index, run, frame);
             return;
         }
@@ -210,6 +209,11 @@ void TCustomFFmpeg::FlushFilterGraph(TInputStreamRecord& ist, int index, TTransc
 int TCustomFFmpeg::DecodeSubtitle(TInputStreamRecord& ist, int index, TTranscodeTables& run,
                                   const AVPacket* packet) {
     AVSubtitle subtitle{};
+    // The decoded texts and pictures are freed on every way out.
+    struct TSubtitleRelease {
+        AVSubtitle& Subtitle;
+        ~TSubtitleRelease() { AV.avsubtitle_free(&Subtitle); }
+    } release{subtitle};
     int gotSubtitle = 0;
     // The decoder does not change the packet; the library's signature predates const.
     if (AV.avcodec_decode_subtitle2(ist.Decoder, &subtitle, &gotSubtitle,
@@ -217,20 +221,14 @@ int TCustomFFmpeg::DecodeSubtitle(TInputStreamRecord& ist, int index, TTranscode
         return -1;
     if (!gotSubtitle) return 0;
     ist.Pts = ist.NextPts;
-    try {
-        if (InOutputWindow(ist)) {
-            for (TOutputStreamRecord& ost : run.OutputStreams) {
-                if (ost.SourceIndex != index || !ost.EncodingNeeded) continue;
-                if (ost.Encoder->codec_type != AVMEDIA_TYPE_SUBTITLE)
-                    throw FFMpegException("invalid codec_type");
-                WriteSubtitle(run.OutputFiles[ost.FileIndex], ost, packet->pts, &subtitle, ist);
-            }
+    if (InOutputWindow(ist)) {
+        for (TOutputStreamRecord& ost : run.OutputStreams) {
+            if (ost.SourceIndex != index || !ost.EncodingNeeded) continue;
+            if (ost.Encoder->codec_type != AVMEDIA_TYPE_SUBTITLE)
+                throw FFMpegException("invalid codec_type");
+            WriteSubtitle(run.OutputFiles[ost.FileIndex], ost, packet->pts, &subtitle, ist);
         }
-    } catch (...) {
-        AV.avsubtitle_free(&subtitle);
-        throw;
     }
-    AV.avsubtitle_free(&subtitle);
     return 0;
 }
 

@@ -80,21 +80,13 @@ double RationalValue(AVRational value) { return value.den ? av_q2d(value) : 0.0;
 
 bool TCustomFFmpeg::OpenInputFile(const std::string& fileName) {
     // A preallocated context, so the forced codec ids and format options reach the demuxer.
-    AVFormatContext* context = AV.avformat_alloc_context();
-    AVDictionary* demuxerOptions = nullptr;
-    bool opened = false;
-    std::vector<AVCodecContext*> decoders;
-    auto release = [&] {
-        for (AVCodecContext*& decoder : decoders) AV.avcodec_free_context(&decoder);
-        if (opened)
-            AV.avformat_close_input(&context);
-        else if (context)
-            AV.avformat_free_context(context);
-        context = nullptr;
-        AV.av_dict_free(&demuxerOptions);
-    };
+    // Closing it as an input also frees it before it is opened.
+    binding::InputContextHandle context(AV.avformat_alloc_context());
+    binding::DictionaryHandle demuxerOptions;
+    std::vector<binding::CodecContextHandle> decoders;
     auto fail = [&] {
-        release();
+        decoders.clear();
+        context.reset();
         ResetPerFileInputSettings(*this);
         return false;
     };
@@ -103,7 +95,7 @@ bool TCustomFFmpeg::OpenInputFile(const std::string& fileName) {
         return fail();
     }
 
-    demuxerOptions = DemuxerOptions(*this);
+    demuxerOptions.reset(DemuxerOptions(*this));
     AVCodecID videoId, audioId, subtitleId;
     if (!FindCodecId(VideoCodecName, AVMEDIA_TYPE_VIDEO, false, videoId) ||
         !FindCodecId(AudioCodecName, AVMEDIA_TYPE_AUDIO, false, audioId))
@@ -115,16 +107,15 @@ bool TCustomFFmpeg::OpenInputFile(const std::string& fileName) {
     context->audio_codec_id = audioId;
     context->subtitle_codec_id = subtitleId;
 
-    const int openResult =
-        AV.avformat_open_input(&context, fileName.c_str(), ForcedInputFormat, &demuxerOptions);
+    // The library frees a preallocated context when opening fails.
+    const int openResult = AV.avformat_open_input(context.Receive(), fileName.c_str(),
+                                                  ForcedInputFormat, demuxerOptions.Receive());
     if (openResult < 0) {
-        context = nullptr; // the library frees a preallocated context on failure
         LastErrorText =
             OpenErrorText(fileName, InputOpenFailure(fileName, ForcedInputFormat, openResult));
         return fail();
     }
-    opened = true;
-    AV.av_dict_free(&demuxerOptions);
+    demuxerOptions.reset();
 
     if (ProgramId != 0)
         for (unsigned i = 0; i < context->nb_programs; ++i)
@@ -152,9 +143,8 @@ bool TCustomFFmpeg::OpenInputFile(const std::string& fileName) {
     for (unsigned i = 0; i < context->nb_streams; ++i) {
         AVStream* stream = context->streams[i];
         const AVCodecParameters* parameters = stream->codecpar;
-        AVCodecContext* decoder =
-            AV.avcodec_alloc_context3(AV.avcodec_find_decoder(parameters->codec_id));
-        if (decoder) decoders.push_back(decoder);
+        AVCodecContext* decoder = decoders.emplace_back(
+            AV.avcodec_alloc_context3(AV.avcodec_find_decoder(parameters->codec_id)));
         if (!decoder || AV.avcodec_parameters_to_context(decoder, parameters) < 0) {
             LastErrorText = OpenErrorText(fileName, AVERROR(ENOMEM));
             return fail();
@@ -235,11 +225,12 @@ bool TCustomFFmpeg::OpenInputFile(const std::string& fileName) {
         LastErrorText = error.what();
         return fail();
     }
+    context.release(); // the table owns it now
     InputCodecContexts[index] = std::move(decoders);
     InputRateEmulation[index] = RateEmulation;
     InputCutBeforeStart[index] = cutBeforeStart;
     InputTsOffset[index] = CopyTs ? InputTsOffsetOption : InputTsOffsetOption - timestamp;
-    if (Verbose >= 0) AV.av_dump_format(context, index, fileName.c_str(), 0);
+    if (Verbose >= 0) AV.av_dump_format(InputFiles[index], index, fileName.c_str(), 0);
     ResetPerFileInputSettings(*this);
     return true;
 }

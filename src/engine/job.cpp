@@ -32,9 +32,9 @@ void TCustomFFmpeg::Reset() {
     HookAction = haContinue;
     HookRgbPixFmt = AV_PIX_FMT_BGR24;
     HookBitmapBitsPerPixel = 24;
-    HookBitmap = nullptr;
-    ToRgbContext = nullptr;
-    FromRgbContext = nullptr;
+    HookBitmap.reset();
+    ToRgbContext.reset();
+    FromRgbContext.reset();
     FilterErrorText.clear();
     FramesDuplicated = 0;
     FramesDropped = 0;
@@ -53,12 +53,11 @@ void TCustomFFmpeg::Prepare() {
     for (int type = 0; type < MediaTypeCount; ++type) {
         // Contexts without a codec carry every generic option with its default; the media
         // type selects which options apply to them.
-        AVCodecContext* context = AV.avcodec_alloc_context3(nullptr);
-        if (context) context->codec_type = static_cast<AVMediaType>(type);
-        CodecOptions[type] = context;
+        CodecOptions[type].reset(AV.avcodec_alloc_context3(nullptr));
+        if (CodecOptions[type]) CodecOptions[type]->codec_type = static_cast<AVMediaType>(type);
     }
-    FormatOptions = AV.avformat_alloc_context();
-    ScalerOptions = AV.sws_alloc_context();
+    FormatOptions.reset(AV.avformat_alloc_context());
+    ScalerOptions.reset(AV.sws_alloc_context());
     if (ScalerOptions) {
         AV.av_opt_set_int(ScalerOptions, "srcw", 16, 0);
         AV.av_opt_set_int(ScalerOptions, "srch", 16, 0);
@@ -71,36 +70,28 @@ void TCustomFFmpeg::Prepare() {
 void TCustomFFmpeg::FreeJobResources() {
     if (!binding::MediaLibrariesLoaded()) return;
 
-    for (auto& context : CodecOptions) AV.avcodec_free_context(&context);
-    if (FormatOptions) {
-        AV.avformat_free_context(FormatOptions);
-        FormatOptions = nullptr;
-    }
-    if (ScalerOptions) {
-        AV.sws_freeContext(ScalerOptions);
-        ScalerOptions = nullptr;
-    }
-    for (auto& dictionary : EncoderPrivateOptions) AV.av_dict_free(&dictionary);
-    AV.av_dict_free(&MuxerPrivateOptions);
+    for (auto& context : CodecOptions)
+        context.reset();
+    FormatOptions.reset();
+    ScalerOptions.reset();
+    for (auto& dictionary : EncoderPrivateOptions)
+        dictionary.reset();
+    MuxerPrivateOptions.reset();
 
     for (int i = 0; i < OutputFileCount; ++i) ReleaseOutputFile(i);
     OutputFileCount = 0;
 
     for (int i = 0; i < InputFileCount; ++i) {
-        for (AVCodecContext*& decoder : InputCodecContexts[i]) AV.avcodec_free_context(&decoder);
         InputCodecContexts[i].clear();
         InputRateEmulation[i] = false;
         InputCutBeforeStart[i] = false;
-        if (InputFiles[i]) AV.avformat_close_input(&InputFiles[i]);
+        InputFiles[i].reset();
     }
     InputFileCount = 0;
 
     IntraMatrix.clear();
     InterMatrix.clear();
-    if (VstatsFile) {
-        std::fclose(VstatsFile);
-        VstatsFile = nullptr;
-    }
+    VstatsFile.reset();
     VstatsFileName.clear();
     OptionNames.clear();
     for (auto& names : CodecOptionNames)
@@ -113,17 +104,14 @@ void TCustomFFmpeg::FreeJobResources() {
     AudioLanguage.clear();
     SubtitleLanguage.clear();
 
-    AV.av_freep(&BitBuffer);
+    BitBuffer.reset();
     binding::ReleaseFrameHooks(FrameHookList);
-    delete HookBitmap;
-    HookBitmap = nullptr;
-    AV.av_frame_free(&HookBuffer);
+    HookBitmap.reset();
+    HookBuffer.reset();
     RgbBuffer.Release();
     ReleaseMediaPathBuffers();
-    AV.sws_freeContext(ToRgbContext);
-    ToRgbContext = nullptr;
-    AV.sws_freeContext(FromRgbContext);
-    FromRgbContext = nullptr;
+    ToRgbContext.reset();
+    FromRgbContext.reset();
 }
 
 } // namespace tarnwick::engine

@@ -44,9 +44,15 @@ TFFmpegThread* TCustomFFmpeg::Run(bool threaded, platform::TConvertPriority prio
 
 void TCustomFFmpeg::RunSync() {
     Finished = false;
+    // The run borrows the files; the job keeps owning them.
+    std::array<AVFormatContext*, MaxFiles> outputs{}, inputs{};
+    for (int i = 0; i < OutputFileCount; ++i)
+        outputs[i] = OutputFiles[i];
+    for (int i = 0; i < InputFileCount; ++i)
+        inputs[i] = InputFiles[i];
     try {
-        Transcode(OutputFiles.data(), OutputFileCount, InputFiles.data(), InputFileCount,
-                  StreamMaps.data(), StreamMapCount);
+        Transcode(outputs.data(), OutputFileCount, inputs.data(), InputFileCount, StreamMaps.data(),
+                  StreamMapCount);
     } catch (const std::exception& error) {
         DiscardOutputFiles();
         Log(-1, error.what());

@@ -3,6 +3,7 @@
 // settings (consumed by the next input file or output stream) and the settings of the run.
 
 #include "binding/frame_hooks.h"
+#include "binding/media_handles.h"
 #include "binding/media_headers.h"
 #include "engine/engine_types.h"
 
@@ -92,7 +93,7 @@ struct TRunSettings {
     bool Shortest = false;
     int32_t VideoGlobalHeader = 0;
     std::string VstatsFileName;
-    FILE* VstatsFile = nullptr;
+    binding::FileHandle VstatsFile;
     int32_t AudioVolume = 256;
     bool ExitOnError = false;
     bool UsingVhook = false;
@@ -105,7 +106,7 @@ struct TRunSettings {
     float DtsDeltaThreshold = 10.0f;
     int32_t SwsFlags = SWS_BICUBIC;
     int32_t BitBufferSize = 262144;
-    uint8_t* BitBuffer = nullptr;
+    binding::LibraryMemoryHandle BitBuffer;
     std::vector<THookRange> HookRanges;
     int32_t HookRangeIndex = 0;
 

@@ -9,14 +9,14 @@ using platform::FFMpegException;
 int TCustomFFmpeg::AddInputFile(AVFormatContext* context) {
     if (InputFileCount >= MaxFiles)
         throw FFMpegException("Too many input files: the input file table holds 20");
-    InputFiles[InputFileCount] = context;
+    InputFiles[InputFileCount].reset(context);
     return InputFileCount++;
 }
 
 int TCustomFFmpeg::AddOutputFile(AVFormatContext* context) {
     if (OutputFileCount >= MaxFiles)
         throw FFMpegException("Too many output files: the output file table holds 20");
-    OutputFiles[OutputFileCount] = context;
+    OutputFiles[OutputFileCount].reset(context);
     return OutputFileCount++;
 }
 

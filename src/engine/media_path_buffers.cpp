@@ -1,16 +1,12 @@
 #include "engine/custom_ffmpeg.h"
 
-#include "binding/media_functions.h"
-
 namespace tarnwick::engine {
 
-using binding::AV;
-
 void TCustomFFmpeg::ReleaseMediaPathBuffers() {
-    AV.av_frame_free(&VideoEncodeFrame);
+    VideoEncodeFrame.reset();
     FreeSampleBuffer(AudioBuf);
     FreeSampleBuffer(SilenceBuffer);
-    AV.av_freep(&SubtitleEncodeBuffer);
+    SubtitleEncodeBuffer.reset();
 }
 
 } // namespace tarnwick::engine

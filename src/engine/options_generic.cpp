@@ -140,14 +140,15 @@ bool TCustomFFmpeg::SetGenericOption(const std::string& name, const std::string&
             if (!AV.av_codec_is_encoder(codec) ||
                 !ClassHasOption(&codec->priv_class, optionName.c_str()))
                 continue;
-            AV.av_dict_set(&EncoderPrivateOptions[codec->type], optionName.c_str(),
+            AV.av_dict_set(EncoderPrivateOptions[codec->type].Receive(), optionName.c_str(),
                            optionValue.c_str(), 0);
             keptPrivately = true;
         }
         iterator = nullptr;
         while (const AVOutputFormat* muxer = AV.av_muxer_iterate(&iterator)) {
             if (!ClassHasOption(&muxer->priv_class, optionName.c_str())) continue;
-            AV.av_dict_set(&MuxerPrivateOptions, optionName.c_str(), optionValue.c_str(), 0);
+            AV.av_dict_set(MuxerPrivateOptions.Receive(), optionName.c_str(), optionValue.c_str(),
+                           0);
             keptPrivately = true;
             break;
         }

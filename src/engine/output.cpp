@@ -65,18 +65,15 @@ bool TCustomFFmpeg::HasResizingFilter(const std::string& filters) {
 
 void TCustomFFmpeg::ReleaseOutputFile(int index) {
     AVFormatContext* output = OutputFiles[index];
+    // Closed first, so that the size the removal of an empty output looks at is final.
     if (output && output->oformat && !(output->oformat->flags & AVFMT_NOFILE) && output->pb)
         AV.avio_closep(&output->pb);
-    for (AVCodecContext*& encoder : OutputCodecContexts[index]) AV.avcodec_free_context(&encoder);
     OutputCodecContexts[index].clear();
     OutputStreamCopy[index].clear();
     for (BitstreamFilterChain& chain : BitstreamFilterTable[index]) chain.clear();
-    if (output) {
-        // An output that stayed empty would look like a file that exists for a reason.
-        if (output->url) RemoveCreatedOutputIfEmpty(OutputFileOrigins[index], output->url);
-        AV.avformat_free_context(output);
-    }
-    OutputFiles[index] = nullptr;
+    // An output that stayed empty would look like a file that exists for a reason.
+    if (output && output->url) RemoveCreatedOutputIfEmpty(OutputFileOrigins[index], output->url);
+    OutputFiles[index].reset();
     OutputFileOrigins[index] = {};
 }
 
@@ -91,15 +88,12 @@ bool TCustomFFmpeg::OpenOutputFile(const std::string& fileName) {
             ReleaseOutputFile(registered);
             --OutputFileCount;
         } else if (output) {
-            // Not registered yet: its streams' contexts sit at the next free index, and the
-            // file on disk was not touched.
-            OutputFiles[OutputFileCount] = nullptr;
-            for (AVCodecContext*& encoder : OutputCodecContexts[OutputFileCount])
-                AV.avcodec_free_context(&encoder);
+            // Not registered yet: it and its streams' contexts sit at the next free index, and
+            // the file on disk was not touched.
             OutputCodecContexts[OutputFileCount].clear();
             OutputStreamCopy[OutputFileCount].clear();
             for (BitstreamFilterChain& chain : BitstreamFilterTable[OutputFileCount]) chain.clear();
-            AV.avformat_free_context(output);
+            OutputFiles[OutputFileCount].reset();
         }
         return false;
     };
@@ -123,14 +117,12 @@ bool TCustomFFmpeg::OpenOutputFile(const std::string& fileName) {
     if (!format) format = AV.av_guess_format(nullptr, fileName.c_str(), nullptr);
     ForcedOutputFormat = format;
     if (!format) return fail("Unable to find a suitable output format for '" + fileName + "'");
-    const int allocResult =
-        AV.avformat_alloc_output_context2(&output, format, nullptr, fileName.c_str());
-    if (allocResult < 0 || !output) {
-        output = nullptr;
+    // The output and its pending streams' contexts are filed under the index it will get.
+    const int allocResult = AV.avformat_alloc_output_context2(
+        OutputFiles[OutputFileCount].Receive(), format, nullptr, fileName.c_str());
+    output = OutputFiles[OutputFileCount];
+    if (allocResult < 0 || !output)
         return fail(OpenErrorText(fileName, allocResult < 0 ? allocResult : AVERROR(ENOMEM)));
-    }
-    // The pending streams' contexts are filed under the index the output will get.
-    OutputFiles[OutputFileCount] = output;
 
     bool useVideo = VideoStreamCopy || format->video_codec != AV_CODEC_ID_NONE || !VideoCodecName.empty();
     bool useAudio = AudioStreamCopy || format->audio_codec != AV_CODEC_ID_NONE || !AudioCodecName.empty();

@@ -26,19 +26,19 @@ int OutputIndex(const TCustomFFmpeg& job, const AVFormatContext* output) {
     return job.OutputFileCount;
 }
 
-// A stream of `output` with `context` filed as its codec context, or nullptr when the output
-// holds as many streams as the job's tables have room for.
+// A stream of `output` with `context` filed as its codec context, or nullptr (and the context
+// freed) when the output holds as many streams as the job's tables have room for.
 AVStream* NewStream(TCustomFFmpeg& job, AVFormatContext* output, int file,
-                    AVCodecContext* context, bool copy) {
+                    binding::CodecContextHandle context, bool copy) {
     if (!context || output->nb_streams >= static_cast<unsigned>(MaxStreamsPerFile)) return nullptr;
     AVStream* stream = AV.avformat_new_stream(output, nullptr);
     if (!stream) return nullptr;
     const size_t index = static_cast<size_t>(stream->index);
     auto& contexts = job.OutputCodecContexts[file];
     auto& copies = job.OutputStreamCopy[file];
-    if (contexts.size() <= index) contexts.resize(index + 1, nullptr);
+    if (contexts.size() <= index) contexts.resize(index + 1);
     if (copies.size() <= index) copies.resize(index + 1, false);
-    contexts[index] = context;
+    contexts[index] = std::move(context);
     copies[index] = copy;
     return stream;
 }
@@ -143,9 +143,9 @@ void TCustomFFmpeg::NewVideoStream(AVFormatContext* output) {
     }
     // The context is made for the chosen encoder, so its defaults apply before ours.
     AVCodecContext* context = AV.avcodec_alloc_context3(encoder);
-    AVStream* stream = NewStream(*this, output, file, context, VideoStreamCopy);
+    AVStream* stream =
+        NewStream(*this, output, file, binding::CodecContextHandle(context), VideoStreamCopy);
     if (!stream) {
-        AV.avcodec_free_context(&context);
         VideoCodecName.clear();
         throw FFMpegException("Could not alloc stream");
     }
@@ -245,9 +245,9 @@ void TCustomFFmpeg::NewAudioStream(AVFormatContext* output) {
         }
     }
     AVCodecContext* context = AV.avcodec_alloc_context3(encoder);
-    AVStream* stream = NewStream(*this, output, file, context, AudioStreamCopy);
+    AVStream* stream =
+        NewStream(*this, output, file, binding::CodecContextHandle(context), AudioStreamCopy);
     if (!stream) {
-        AV.avcodec_free_context(&context);
         AudioCodecName.clear();
         AudioLanguage.clear();
         throw FFMpegException("Could not alloc stream");
@@ -304,9 +304,9 @@ void TCustomFFmpeg::NewSubtitleStream(AVFormatContext* output) {
         }
     }
     AVCodecContext* context = AV.avcodec_alloc_context3(encoder);
-    AVStream* stream = NewStream(*this, output, file, context, SubtitleStreamCopy);
+    AVStream* stream =
+        NewStream(*this, output, file, binding::CodecContextHandle(context), SubtitleStreamCopy);
     if (!stream) {
-        AV.avcodec_free_context(&context);
         SubtitleCodecName.clear();
         SubtitleLanguage.clear();
         throw FFMpegException("Could not alloc stream");

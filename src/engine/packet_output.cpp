@@ -127,7 +127,7 @@ int TCustomFFmpeg::EncodeFrame(AVFormatContext* file, TOutputStreamRecord& ost,
         byteCounter += packet->size;
         written += packet->size;
         if (ost.PassLogFile && encoder->stats_out)
-            std::fprintf(ost.PassLogFile, "%s", encoder->stats_out);
+            std::fprintf(ost.PassLogFile.get(), "%s", encoder->stats_out);
         AV.av_packet_rescale_ts(packet, encoder->time_base, ost.Stream->time_base);
         WritePacket(packet, file, ost);
     }

@@ -40,23 +40,18 @@ bool LinkFilterChain(AVFilterGraph* graph, const std::string& chain, AVFilterCon
                      AVFilterContext* to) {
     if (chain.empty()) return AV.avfilter_link(from, 0, to, 0) >= 0;
     // The chain's open ends: its input "in" is fed by `from`, its output "out" feeds `to`.
-    AVFilterInOut* outputs = OpenEnd("in", from);
-    AVFilterInOut* inputs = OpenEnd("out", to);
-    const int result = outputs && inputs ? AV.avfilter_graph_parse_ptr(graph, chain.c_str(),
-                                                                       &inputs, &outputs, nullptr)
-                                         : -1;
-    AV.avfilter_inout_free(&inputs);
-    AV.avfilter_inout_free(&outputs);
-    return result >= 0;
+    binding::FilterInOutHandle outputs(OpenEnd("in", from));
+    binding::FilterInOutHandle inputs(OpenEnd("out", to));
+    return outputs && inputs &&
+           AV.avfilter_graph_parse_ptr(graph, chain.c_str(), inputs.Receive(), outputs.Receive(),
+                                       nullptr) >= 0;
 }
 
 TPictureGraph::TPictureGraph(std::string chain, bool keepFormat)
     : chain_(std::move(chain)), keepFormat_(keepFormat) {}
 
-TPictureGraph::~TPictureGraph() { Release(); }
-
 void TPictureGraph::Release() {
-    AV.avfilter_graph_free(&graph_);
+    graph_.reset();
     source_ = sink_ = nullptr;
     width_ = height_ = 0;
     format_ = AV_PIX_FMT_NONE;
@@ -70,7 +65,7 @@ bool TPictureGraph::Configure(int width, int height, AVPixelFormat format,
         return true;
     Release();
     const char* formatName = AV.av_get_pix_fmt_name(format);
-    graph_ = AV.avfilter_graph_alloc();
+    graph_.reset(AV.avfilter_graph_alloc());
     if (!graph_ || width <= 0 || height <= 0 || !formatName) {
         Release();
         return false;

@@ -5,6 +5,7 @@
 //
 // Threads: one graph is used by one thread at a time.
 
+#include "binding/media_handles.h"
 #include "binding/media_headers.h"
 
 #include <string>
@@ -25,7 +26,6 @@ public:
     // `chain`: the filters in the libraries' graph syntax ("hflip,vflip"). With `keepFormat`
     // the pictures leave in the pixel format they came in, whatever the filters work in.
     TPictureGraph(std::string chain, bool keepFormat);
-    ~TPictureGraph();
     TPictureGraph(const TPictureGraph&) = delete;
     TPictureGraph& operator=(const TPictureGraph&) = delete;
 
@@ -52,7 +52,7 @@ private:
 
     std::string chain_;
     bool keepFormat_;
-    AVFilterGraph* graph_ = nullptr;
+    binding::FilterGraphHandle graph_;
     AVFilterContext* source_ = nullptr;
     AVFilterContext* sink_ = nullptr;
     // The pictures the graph was made for.

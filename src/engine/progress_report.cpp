@@ -128,25 +128,26 @@ void TCustomFFmpeg::ProgressReport(TTranscodeTables& run, bool final) {
 
 void TCustomFFmpeg::WriteFrameStatistics(AVFormatContext*, TOutputStreamRecord& ost, int frameSize) {
     if (!VstatsFile) {
-        VstatsFile = std::fopen(VstatsFileName.c_str(), "w");
+        VstatsFile.reset(std::fopen(VstatsFileName.c_str(), "w"));
         if (!VstatsFile) throw FFMpegException("fopen fail: " + VstatsFileName);
     }
     const AVCodecContext* encoder = ost.Encoder;
     if (encoder->codec_type != AVMEDIA_TYPE_VIDEO) return;
-    std::fprintf(VstatsFile, "frame= %5d q= %2.1f ", ost.FrameNumber, Quantiser(ost));
+    std::fprintf(VstatsFile.get(), "frame= %5d q= %2.1f ", ost.FrameNumber, Quantiser(ost));
     if (encoder->flags & AV_CODEC_FLAG_PSNR)
-        std::fprintf(VstatsFile, "PSNR= %6.2f ",
+        std::fprintf(VstatsFile.get(), "PSNR= %6.2f ",
                      Psnr(static_cast<double>(ost.CodedFrame.Error[0]) /
                           (static_cast<double>(encoder->width) * encoder->height * 255.0 * 255.0)));
-    std::fprintf(VstatsFile, "f_size= %6d ", frameSize);
+    std::fprintf(VstatsFile.get(), "f_size= %6d ", frameSize);
     const double timeBase = av_q2d(encoder->time_base);
     double time = static_cast<double>(ost.SyncOpts) * timeBase;
     if (time < 0.01) time = 0.01;
     const double bitRate = frameSize * 8 / timeBase / 1000;
     const double averageBitRate = static_cast<double>(VideoBytes) * 8 / time / 1000;
-    std::fprintf(VstatsFile, "s_size= %8.0fkB time= %0.3f br= %7.1fkbits/s avg_br= %7.1fkbits/s ",
+    std::fprintf(VstatsFile.get(),
+                 "s_size= %8.0fkB time= %0.3f br= %7.1fkbits/s avg_br= %7.1fkbits/s ",
                  static_cast<double>(VideoBytes) / 1024, time, bitRate, averageBitRate);
-    std::fprintf(VstatsFile, "type= %c\n",
+    std::fprintf(VstatsFile.get(), "type= %c\n",
                  AV.av_get_picture_type_char(static_cast<AVPictureType>(ost.CodedFrame.PictType)));
 }
 

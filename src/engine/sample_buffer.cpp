@@ -17,9 +17,9 @@ bool EnsureSampleBuffer(TSampleBuffer &buffer, AVSampleFormat format, int channe
     const int64_t needed = std::max<int64_t>({frameBytes * std::max(samples, 1), minimumBytes});
     if (needed > INT_MAX) return false;
     if (buffer.Bytes < needed) {
-        AV.av_freep(&buffer.Memory);
+        buffer.Memory.reset();
         buffer.Bytes = 0;
-        buffer.Memory = static_cast<uint8_t *>(AV.av_malloc(needed));
+        buffer.Memory.reset(static_cast<uint8_t*>(AV.av_malloc(needed)));
         if (!buffer.Memory) return false;
         buffer.Bytes = static_cast<int>(needed);
     }
@@ -30,9 +30,6 @@ bool EnsureSampleBuffer(TSampleBuffer &buffer, AVSampleFormat format, int channe
                                      buffer.Capacity, format, 1) >= 0;
 }
 
-void FreeSampleBuffer(TSampleBuffer &buffer) {
-    AV.av_freep(&buffer.Memory);
-    buffer = TSampleBuffer{};
-}
+void FreeSampleBuffer(TSampleBuffer& buffer) { buffer = TSampleBuffer{}; }
 
 } // namespace tarnwick::engine

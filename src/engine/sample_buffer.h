@@ -3,6 +3,7 @@
 // channel count the current use needs (resampler output, silence followed by the input). Owned
 // by the job; it only grows.
 
+#include "binding/media_handles.h"
 #include "binding/media_headers.h"
 
 #include <vector>
@@ -10,7 +11,7 @@
 namespace tarnwick::engine {
 
 struct TSampleBuffer {
-    uint8_t *Memory = nullptr;
+    binding::LibraryMemoryHandle Memory;
     int Bytes = 0;
     std::vector<uint8_t *> Planes; // one per channel for planar formats, else one
     int Capacity = 0;              // samples per channel the planes hold

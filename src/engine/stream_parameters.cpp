@@ -20,13 +20,13 @@ using platform::FFMpegException;
 namespace {
 
 // A picture with its own buffer in the encoder's format and size.
-AVFrame* AllocatePicture(const AVCodecContext* encoder) {
-    AVFrame* picture = AV.av_frame_alloc();
-    if (!picture) return nullptr;
+binding::FrameHandle AllocatePicture(const AVCodecContext* encoder) {
+    binding::FrameHandle picture(AV.av_frame_alloc());
+    if (!picture) return picture;
     picture->format = encoder->pix_fmt;
     picture->width = encoder->width;
     picture->height = encoder->height;
-    if (AV.av_frame_get_buffer(picture, 0) < 0) AV.av_frame_free(&picture);
+    if (AV.av_frame_get_buffer(picture, 0) < 0) picture.reset();
     return picture;
 }
 
@@ -139,9 +139,9 @@ void TCustomFFmpeg::PrepareEncoding(TOutputStreamRecord& ost, TInputStreamRecord
     const AVCodecContext* decoder = ist.Decoder;
     switch (encoder->codec_type) {
     case AVMEDIA_TYPE_AUDIO:
-        ost.AudioFifo =
-            AV.av_audio_fifo_alloc(encoder->sample_fmt, encoder->ch_layout.nb_channels, 1024);
-        ost.AudioFrame = AV.av_frame_alloc();
+        ost.AudioFifo.reset(
+            AV.av_audio_fifo_alloc(encoder->sample_fmt, encoder->ch_layout.nb_channels, 1024));
+        ost.AudioFrame.reset(AV.av_frame_alloc());
         if (!ost.AudioFifo || !ost.AudioFrame) throw FFMpegException("av_fifo_init fail");
         ost.ReformatPair = -6;
         ost.AudioResample = encoder->sample_rate != decoder->sample_rate || AudioSyncMethod > 1;
@@ -153,8 +153,8 @@ void TCustomFFmpeg::PrepareEncoding(TOutputStreamRecord& ost, TInputStreamRecord
         PrepareVideoResample(ost, ist);
         FilterErrorText.clear();
         if (UsingFilters) {
-            if (!ist.FilterFrame) ist.FilterFrame = AV.av_frame_alloc();
-            if (!ist.FilterPicture) ist.FilterPicture = AV.av_frame_alloc();
+            if (!ist.FilterFrame) ist.FilterFrame.reset(AV.av_frame_alloc());
+            if (!ist.FilterPicture) ist.FilterPicture.reset(AV.av_frame_alloc());
             if (!ist.FilterFrame || !ist.FilterPicture) throw FFMpegException("av_mallocz fail");
             if (ConfigureFilters(ist, ost) != 0)
                 throw FFMpegException(FilterErrorText.empty()
@@ -213,7 +213,7 @@ void TCustomFFmpeg::PrepareDeinterlacer(TInputStreamRecord& ist) {
     // nothing is blurred that need not be. One picture per picture (not one per field) keeps
     // the frame rate the preset asks for; the parity comes from each picture's own flags.
     ist.Deinterlacer =
-        new TPictureGraph("bwdif=mode=send_frame:parity=auto:deint=interlaced", true);
+        std::make_unique<TPictureGraph>("bwdif=mode=send_frame:parity=auto:deint=interlaced", true);
 }
 
 void TCustomFFmpeg::PrepareUprightPictures(TInputStreamRecord& ist) {
@@ -225,7 +225,7 @@ void TCustomFFmpeg::PrepareUprightPictures(TInputStreamRecord& ist) {
     ist.PictureAspect = decoder->sample_aspect_ratio;
     const TDisplayOrientation orientation = StreamOrientation(*ist.Stream);
     if (orientation.Upright()) return;
-    ist.Turner = new TPictureTurner(orientation);
+    ist.Turner = std::make_unique<TPictureTurner>(orientation);
     if (ist.Turner->Configure(decoder->width, decoder->height, decoder->pix_fmt,
                               decoder->sample_aspect_ratio)) {
         ist.PictureWidth = ist.Turner->TurnedWidth();
@@ -278,10 +278,10 @@ void TCustomFFmpeg::PrepareVideoResample(TOutputStreamRecord& ost, const TInputS
     if (pictureFormat < 0 || encoder->pix_fmt < 0 || sourceWidth <= 0 || sourceHeight <= 0 ||
         !AV.sws_isSupportedInput(pictureFormat) || !AV.sws_isSupportedOutput(encoder->pix_fmt))
         throw FFMpegException("Cannot get resampling context");
-    ost.ScaleContext =
-        AV.sws_getContext(sourceWidth, sourceHeight, pictureFormat,
-                          encoder->width - PadLeft - PadRight, encoder->height - PadTop - PadBottom,
-                          encoder->pix_fmt, SwsFlags, nullptr, nullptr, nullptr);
+    ost.ScaleContext.reset(AV.sws_getContext(sourceWidth, sourceHeight, pictureFormat,
+                                             encoder->width - PadLeft - PadRight,
+                                             encoder->height - PadTop - PadBottom, encoder->pix_fmt,
+                                             SwsFlags, nullptr, nullptr, nullptr));
     if (!ost.ScaleContext) throw FFMpegException("Cannot get resampling context");
     ost.ResampleHeight = UsingFilters ? pictureHeight : sourceHeight;
 }
@@ -294,7 +294,7 @@ void TCustomFFmpeg::OpenPassLogFile(TOutputStreamRecord& ost, int n) {
     if (name.size() > 1023) name.resize(1023);
     AVCodecContext* encoder = ost.Encoder;
     if (encoder->flags & AV_CODEC_FLAG_PASS1) {
-        ost.PassLogFile = std::fopen(name.c_str(), "w");
+        ost.PassLogFile.reset(std::fopen(name.c_str(), "w"));
         if (!ost.PassLogFile) throw FFMpegException("creat file fail: " + name);
         return;
     }

@@ -19,7 +19,7 @@ void TCustomFFmpeg::WriteSubtitle(AVFormatContext *file, TOutputStreamRecord &os
         return;
     }
     if (!SubtitleEncodeBuffer)
-        SubtitleEncodeBuffer = static_cast<uint8_t *>(AV.av_malloc(SubtitleEncodeBufferSize));
+        SubtitleEncodeBuffer.reset(static_cast<uint8_t*>(AV.av_malloc(SubtitleEncodeBufferSize)));
     if (!SubtitleEncodeBuffer) throw FFMpegException("av_malloc fail");
 
     AVCodecContext *enc = ost.Encoder;

@@ -2,8 +2,6 @@
 #include "engine/custom_ffmpeg.h"
 
 #include "binding/media_libraries.h"
-#include "engine/picture_graph.h"
-#include "engine/picture_turner.h"
 
 #include <set>
 
@@ -66,39 +64,14 @@ void TCustomFFmpeg::SetUpRun(TTranscodeTables& run, const TStreamMap* streamMaps
 }
 
 void TCustomFFmpeg::ReleaseRun(TTranscodeTables& run) {
-    AV.av_packet_free(&run.ReadPacket);
-    for (TInputStreamRecord& ist : run.InputStreams) {
-        AV.av_frame_free(&ist.DecodedFrame);
-        AV.av_frame_free(&ist.FilterFrame);
-        AV.av_frame_free(&ist.FilterPicture);
-        AV.avfilter_graph_free(&ist.FilterGraph);
-        ist.FilterIn = ist.FilterOut = nullptr;
-        delete ist.Turner;
-        ist.Turner = nullptr;
-        delete ist.Deinterlacer;
-        ist.Deinterlacer = nullptr;
-    }
-    for (TOutputStreamRecord& ost : run.OutputStreams) {
-        if (ost.PassLogFile) std::fclose(ost.PassLogFile);
-        ost.PassLogFile = nullptr;
+    // A second pass's statistics text is the caller's to free, not the encoder context's.
+    for (TOutputStreamRecord& ost : run.OutputStreams)
         if (ost.EncodingNeeded && ost.Encoder) AV.av_freep(&ost.Encoder->stats_in);
-        if (ost.AudioFifo) AV.av_audio_fifo_free(ost.AudioFifo);
-        ost.AudioFifo = nullptr;
-        AV.av_frame_free(&ost.AudioFrame);
-        AV.av_frame_free(&ost.ResamplePicture);
-        AV.sws_freeContext(ost.ScaleContext);
-        ost.ScaleContext = nullptr;
-        ost.VideoResample = false;
-        AV.swr_free(&ost.Resampler);
-        AV.swr_free(&ost.ReformatContext);
-        for (AVBSFContext*& filter : ost.BitstreamFilters) AV.av_bsf_free(&filter);
-        ost.BitstreamFilters.clear();
-        AV.av_packet_free(&ost.Packet);
-        AV.av_packet_free(&ost.FilterPacket);
-    }
+    // The records free what they hold; outputs first, as they point at their inputs.
     run.OutputStreams.clear();
     run.InputStreams.clear();
     run.InputFileRecords.clear();
+    run.ReadPacket.reset();
 }
 
 } // namespace tarnwick::engine

@@ -1,19 +1,20 @@
 #pragma once
 // The working records of one transcode run: one per input file, one per input stream and one
 // per output stream. The run owns them from its setup to its release; every library object a
-// record holds is owned by the record (and freed by the release of the run) unless the field
-// says otherwise. All of them are touched only by the job's run thread.
+// record holds is owned by the record through a handle (freed with the record) unless the
+// field says otherwise. All of them are touched only by the job's run thread.
 
+#include "binding/media_handles.h"
 #include "binding/media_headers.h"
+#include "engine/picture_graph.h"
+#include "engine/picture_turner.h"
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <vector>
 
 namespace tarnwick::engine {
-
-class TPictureGraph;
-class TPictureTurner;
 
 struct TInputFileRecord {
     bool EofReached = false; // the demuxer reported its end; set by the loop
@@ -40,34 +41,34 @@ struct TInputStreamRecord {
     int32_t RequestedChannels = 0; // channel count asked of the audio decoder; 0 none
     // Every decoded frame of this stream arrives here; reused for the whole run. After the video
     // pre-processing it is the picture handed to the filter graph or to VideoOutput.
-    AVFrame* DecodedFrame = nullptr;
+    binding::FrameHandle DecodedFrame;
 
     // Video: the motion-adaptive deinterlacer every decoded picture passes first, made by the
     // setup when the job asks for it (AdaptiveDeinterlace). It keeps one picture back to
     // compare with the next, so its pictures come out one late and the last at the end.
-    TPictureGraph* Deinterlacer = nullptr;
+    std::unique_ptr<TPictureGraph> Deinterlacer;
     // Video: pictures are used as the stream displays them. The turner, made by the setup when
     // the stream's display matrix turns or mirrors them, does that to every decoded picture
     // before anything else sees it. The size, format and pixel aspect of the pictures from
     // then on (the decoder's when nothing turns them); set by the setup.
-    TPictureTurner* Turner = nullptr;
+    std::unique_ptr<TPictureTurner> Turner;
     int32_t PictureWidth = 0;
     int32_t PictureHeight = 0;
     AVPixelFormat PictureFormat = AV_PIX_FMT_NONE;
     AVRational PictureAspect{0, 1};
 
     // Video filter graph (built by ConfigureFilters, freed by the release of the run).
-    AVFilterGraph* FilterGraph = nullptr;
-    AVFilterContext* FilterIn = nullptr; // buffer source
-    AVFilterContext* FilterOut = nullptr; // buffer sink
+    binding::FilterGraphHandle FilterGraph;
+    AVFilterContext* FilterIn = nullptr;  // buffer source (the graph's)
+    AVFilterContext* FilterOut = nullptr; // buffer sink (the graph's)
     // The decoded picture waiting to enter the graph: DecodePacket references the pre-processed
     // picture here and sets HasFilterFrame; PullFilteredPicture pushes it into FilterIn and
     // clears HasFilterFrame. Allocated by the setup when the stream feeds a graph.
-    AVFrame* FilterFrame = nullptr;
+    binding::FrameHandle FilterFrame;
     bool HasFilterFrame = false;
     // The last picture taken from FilterOut; DecodePacket unreferences it after feeding the
     // outputs. Allocated by the setup when the stream feeds a graph.
-    AVFrame* FilterPicture = nullptr;
+    binding::FrameHandle FilterPicture;
 };
 
 // What this library generation reports about an encoded frame: the packet's flags and its
@@ -101,8 +102,8 @@ struct TOutputStreamRecord {
     bool VideoResample = false;
     // Scaler output and pad work picture with its own buffer, in the encoder's pixel format and
     // size (allocated by the setup when VideoResample or VideoPad).
-    AVFrame* ResamplePicture = nullptr;
-    SwsContext* ScaleContext = nullptr;
+    binding::FrameHandle ResamplePicture;
+    binding::ScalerHandle ScaleContext;
     int32_t ResampleHeight = 0; // source rows given to the scaler
     bool VideoCrop = false;
     int32_t CropTopBand = 0, CropLeftBand = 0;
@@ -111,13 +112,14 @@ struct TOutputStreamRecord {
 
     // Audio (re-encoded).
     bool AudioResample = false; // rate differs, or the sync may stretch (AudioSyncMethod > 1)
-    SwrContext* Resampler = nullptr; // decoder layout/rate to encoder layout/rate; made by AudioOutput
+    binding::ResamplerHandle
+        Resampler;             // decoder layout/rate to encoder layout/rate; made by AudioOutput
     int32_t ReformatPair = -6; // encoder + 5 x decoder sample format of ReformatContext; -6 none
-    SwrContext* ReformatContext = nullptr; // sample-format converter; made by AudioOutput
+    binding::ResamplerHandle ReformatContext; // sample-format converter; made by AudioOutput
     // Encoder input FIFO in the encoder's sample format and channel count (setup: 1024 samples).
-    AVAudioFifo* AudioFifo = nullptr;
+    binding::AudioFifoHandle AudioFifo;
     // The frame handed to the audio encoder; see TCustomFFmpeg::AudioEncoderFrame.
-    AVFrame* AudioFrame = nullptr;
+    binding::FrameHandle AudioFrame;
 
     // Audio path: the decoded chunks Resampler was made for, so that a decoder that changes
     // format, rate or channel count mid-stream gets a new one.
@@ -125,14 +127,14 @@ struct TOutputStreamRecord {
     int32_t ResamplerInputRate = 0;
     int32_t ResamplerInputChannels = 0;
 
-    FILE* PassLogFile = nullptr; // first-pass statistics file
+    binding::FileHandle PassLogFile; // first-pass statistics file
 
     // Packet output: the stream's bitstream filter chain (from BitstreamFilterTable), a packet
     // reused for every packet this stream writes (encoded or copied), and a second one that
     // keeps a packet while a bitstream filter works on it.
-    std::vector<AVBSFContext*> BitstreamFilters;
-    AVPacket* Packet = nullptr;
-    AVPacket* FilterPacket = nullptr;
+    std::vector<binding::BitstreamFilterHandle> BitstreamFilters;
+    binding::PacketHandle Packet;
+    binding::PacketHandle FilterPacket;
 };
 
 // One run: the files it was given and its three tables, in file order, then stream order.
@@ -141,7 +143,7 @@ struct TTranscodeTables {
     int OutputFileCount = 0;
     AVFormatContext** InputFiles = nullptr;
     int InputFileCount = 0;
-    AVPacket* ReadPacket = nullptr; // every packet read from the inputs, one at a time
+    binding::PacketHandle ReadPacket; // every packet read from the inputs, one at a time
     std::vector<TInputFileRecord> InputFileRecords;
     std::vector<TInputStreamRecord> InputStreams;
     std::vector<TOutputStreamRecord> OutputStreams;

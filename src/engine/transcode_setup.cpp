@@ -43,9 +43,9 @@ void TCustomFFmpeg::BuildInputTables(TTranscodeTables& run) {
             ist.StreamIndex = s;
             ist.Stream = run.InputFiles[f]->streams[s];
             const auto& decoders = InputCodecContexts[f];
-            ist.Decoder = s < static_cast<int>(decoders.size()) ? decoders[s] : nullptr;
+            ist.Decoder = s < static_cast<int>(decoders.size()) ? decoders[s].get() : nullptr;
             ist.Discard = true;
-            ist.DecodedFrame = AV.av_frame_alloc();
+            ist.DecodedFrame.reset(AV.av_frame_alloc());
             if (!ist.DecodedFrame) throw FFMpegException("av_mallocz fail");
             ist.RateEmulation = InputRateEmulation[f];
             if (ist.RateEmulation) {
@@ -54,7 +54,7 @@ void TCustomFFmpeg::BuildInputTables(TTranscodeTables& run) {
             }
         }
     }
-    run.ReadPacket = AV.av_packet_alloc();
+    run.ReadPacket.reset(AV.av_packet_alloc());
     if (!run.ReadPacket) throw FFMpegException("av_mallocz fail");
 }
 
@@ -114,11 +114,11 @@ void TCustomFFmpeg::BuildOutputTable(TTranscodeTables& run, const TStreamMap* st
             ost.StreamIndex = s;
             ost.Stream = output->streams[s];
             const auto& encoders = OutputCodecContexts[f];
-            ost.Encoder = s < static_cast<int>(encoders.size()) ? encoders[s] : nullptr;
+            ost.Encoder = s < static_cast<int>(encoders.size()) ? encoders[s].get() : nullptr;
             if (!ost.Encoder) throw FFMpegException("invalid codec_type of output stream");
             ost.EncodingNeeded = !(s < static_cast<int>(OutputStreamCopy[f].size()) && OutputStreamCopy[f][s]);
-            ost.Packet = AV.av_packet_alloc();
-            ost.FilterPacket = AV.av_packet_alloc();
+            ost.Packet.reset(AV.av_packet_alloc());
+            ost.FilterPacket.reset(AV.av_packet_alloc());
             if (!ost.Packet || !ost.FilterPacket) throw FFMpegException("av_mallocz fail");
 
             const AVMediaType type = ost.Encoder->codec_type;

@@ -29,8 +29,7 @@ int TCustomFFmpeg::ConfigureFilters(TInputStreamRecord& ist, TOutputStreamRecord
 
     AVFilterGraph* graph = AV.avfilter_graph_alloc();
     if (!graph) return -1;
-    if (ist.FilterGraph) AV.avfilter_graph_free(&ist.FilterGraph);
-    ist.FilterGraph = graph;
+    ist.FilterGraph.reset(graph);
 
     // The graph gets the pictures as the stream displays them (turned when it says so).
     const AVRational aspect = ist.PictureAspect.num > 0 ? ist.PictureAspect : AVRational{0, 1};

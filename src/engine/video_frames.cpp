@@ -6,8 +6,9 @@ namespace tarnwick::engine {
 
 using binding::AV;
 
-bool PrepareWritablePicture(AVFrame *&frame, AVPixelFormat format, int width, int height) {
-    if (!frame) frame = AV.av_frame_alloc();
+bool PrepareWritablePicture(binding::FrameHandle& frame, AVPixelFormat format, int width,
+                            int height) {
+    if (!frame) frame.reset(AV.av_frame_alloc());
     if (!frame) return false;
     if (frame->buf[0] && frame->format == format && frame->width == width &&
         frame->height == height && AV.av_frame_is_writable(frame))

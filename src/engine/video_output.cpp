@@ -90,9 +90,10 @@ int TCustomFFmpeg::VideoOutput(AVFormatContext *file, TOutputStreamRecord &ost,
         }
         const PicturePlanes *paddingSource = &formatted;
         if (scale) {
-            ost.ScaleContext = AV.sws_getCachedContext(
-                ost.ScaleContext, formattedWidth, formattedHeight, inputFormat, innerWidth,
-                innerHeight, enc->pix_fmt, SwsFlags, nullptr, nullptr, nullptr);
+            // The cached call frees the context it is given when it makes another.
+            ost.ScaleContext.reset(AV.sws_getCachedContext(
+                ost.ScaleContext.release(), formattedWidth, formattedHeight, inputFormat,
+                innerWidth, innerHeight, enc->pix_fmt, SwsFlags, nullptr, nullptr, nullptr));
             if (!ost.ScaleContext) throw FFMpegException("Cannot get resampling context");
             ost.VideoResample = true;
             AV.sws_scale(ost.ScaleContext, formatted.data, formatted.linesize, 0, formattedHeight,
@@ -109,7 +110,7 @@ int TCustomFFmpeg::VideoOutput(AVFormatContext *file, TOutputStreamRecord &ost,
     }
 
     // The encoder gets a reference, so it may keep the picture while it looks ahead.
-    if (!VideoEncodeFrame) VideoEncodeFrame = AV.av_frame_alloc();
+    if (!VideoEncodeFrame) VideoEncodeFrame.reset(AV.av_frame_alloc());
     AVFrame *frame = VideoEncodeFrame;
     if (!frame || AV.av_frame_ref(frame, finalPicture) < 0)
         throw FFMpegException("Video encoding failed");

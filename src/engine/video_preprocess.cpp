@@ -97,7 +97,7 @@ void TCustomFFmpeg::PreprocessPicture(TInputStreamRecord& ist, AVFrame* picture)
     if (CustomHookHandler) {
         // The bitmap follows the picture size; the handler always gets the same object.
         if (!HookBitmap)
-            HookBitmap = new platform::Bitmap24(w, h);
+            HookBitmap = std::make_unique<platform::Bitmap24>(w, h);
         else if (HookBitmap->Width() != w || HookBitmap->Height() != h) {
             std::lock_guard<std::mutex> lock(HookBitmap->CanvasLock());
             HookBitmap->SetSize(w, h);
@@ -113,9 +113,9 @@ void TCustomFFmpeg::PreprocessPicture(TInputStreamRecord& ist, AVFrame* picture)
             if (!RgbBuffer.Prepare(HookRgbPixFmt, w, h, rgbData, rgbLinesize)) {
                 Log(0, "hook buf malloc error.");
                 stop = true;
-            } else if (ToRgbContext =
-                           AV.sws_getCachedContext(ToRgbContext, w, h, fmt, w, h, HookRgbPixFmt,
-                                                   SWS_BICUBIC, nullptr, nullptr, nullptr);
+            } else if (ToRgbContext.reset(AV.sws_getCachedContext(ToRgbContext.release(), w, h, fmt,
+                                                                  w, h, HookRgbPixFmt, SWS_BICUBIC,
+                                                                  nullptr, nullptr, nullptr));
                        !ToRgbContext) {
                 Log(0, "Cannot initialize the toRGB conversion context");
                 stop = true;
@@ -151,9 +151,9 @@ void TCustomFFmpeg::PreprocessPicture(TInputStreamRecord& ist, AVFrame* picture)
             CopyRows(rgbData[0], rgbLinesize[0], HookBitmap->Bits(), HookBitmap->Stride(), rowBytes,
                      h);
             if (HookRgbPixFmt != fmt) {
-                FromRgbContext =
-                    AV.sws_getCachedContext(FromRgbContext, w, h, HookRgbPixFmt, w, h, fmt,
-                                            SWS_BICUBIC, nullptr, nullptr, nullptr);
+                FromRgbContext.reset(AV.sws_getCachedContext(FromRgbContext.release(), w, h,
+                                                             HookRgbPixFmt, w, h, fmt, SWS_BICUBIC,
+                                                             nullptr, nullptr, nullptr));
                 if (!FromRgbContext) {
                     Log(0, "Cannot initialize the fromRGB conversion context");
                     stop = true;

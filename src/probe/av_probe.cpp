@@ -26,15 +26,13 @@ bool IsImagePipe(const AVInputFormat* format) {
 }
 
 // The picture file opened with "image2", its name taken literally (no number pattern, no
-// wildcards); nullptr when that fails.
-AVFormatContext* OpenAsStillPicture(const std::string& fileName) {
-    AVFormatContext* context = nullptr;
-    AVDictionary* options = nullptr;
-    AV.av_dict_set(&options, "pattern_type", "none", 0);
-    if (AV.avformat_open_input(&context, fileName.c_str(), AV.av_find_input_format("image2"),
-                               &options) < 0)
-        context = nullptr;
-    AV.av_dict_free(&options);
+// wildcards); empty when that fails (the library frees the context then).
+binding::InputContextHandle OpenAsStillPicture(const std::string& fileName) {
+    binding::InputContextHandle context;
+    binding::DictionaryHandle options;
+    AV.av_dict_set(options.Receive(), "pattern_type", "none", 0);
+    AV.avformat_open_input(context.Receive(), fileName.c_str(), AV.av_find_input_format("image2"),
+                           options.Receive());
     return context;
 }
 
@@ -42,11 +40,7 @@ AVFormatContext* OpenAsStillPicture(const std::string& fileName) {
 
 TAVProbe::TAVProbe() = default;
 
-TAVProbe::~TAVProbe() {
-    Close();
-    if (Packet_) AV.av_packet_free(&Packet_);
-    if (Frame_) AV.av_frame_free(&Frame_);
-}
+TAVProbe::~TAVProbe() { Close(); }
 
 void TAVProbe::CheckLibraries() {
     if (!binding::AVCodecLoaded()) throw std::runtime_error("LibAVCodec not loaded.");
@@ -66,10 +60,11 @@ bool TAVProbe::Open(const std::string& fileName, const std::string& formatName) 
             return false;
         }
     }
-    Context_ = AV.avformat_alloc_context();
-    OwnsContext_ = true;
+    OwnedContext_.reset(AV.avformat_alloc_context());
     // On failure the library frees the context and clears the pointer.
-    const int opened = AV.avformat_open_input(&Context_, fileName.c_str(), format, nullptr);
+    const int opened =
+        AV.avformat_open_input(OwnedContext_.Receive(), fileName.c_str(), format, nullptr);
+    Context_ = OwnedContext_;
     if (opened < 0) {
         LastError_ =
             engine::OpenErrorText(fileName, engine::InputOpenFailure(fileName, format, opened));
@@ -79,9 +74,9 @@ bool TAVProbe::Open(const std::string& fileName, const std::string& formatName) 
     // Still pictures go through "image2" as everywhere else in the program, which knows a
     // picture file by that format name; the detected demuxer stays when image2 refuses.
     if (!format && IsImagePipe(Context_->iformat)) {
-        if (AVFormatContext* still = OpenAsStillPicture(fileName)) {
-            AV.avformat_close_input(&Context_);
-            Context_ = still;
+        if (binding::InputContextHandle still = OpenAsStillPicture(fileName)) {
+            OwnedContext_ = std::move(still);
+            Context_ = OwnedContext_;
         }
     }
     int found;
@@ -103,7 +98,6 @@ bool TAVProbe::Open(const std::string& fileName, const std::string& formatName) 
 void TAVProbe::AttachContext(AVFormatContext* context) {
     CheckLibraries();
     Close();
-    OwnsContext_ = false;
     Context_ = context;
     CountStreams();
 }
@@ -114,12 +108,10 @@ void TAVProbe::Close() {
     if (WorkPicture_) WorkPicture_->SetSize(0, 0);
     // Only what exists is released: a probe that never loaded anything may live and die
     // without the libraries.
-    if (ScaleContext_) AV.sws_freeContext(ScaleContext_);
-    ScaleContext_ = nullptr;
+    ScaleContext_.reset();
     CloseDecoder();
-    if (Context_ && OwnsContext_) AV.avformat_close_input(&Context_);
     Context_ = nullptr;
-    OwnsContext_ = false;
+    OwnedContext_.reset();
     PictureBuffer_.Release();
     CountStreams();
 }

@@ -8,6 +8,7 @@
 // Only missing libraries, a read-only handle asked to seek or decode, and a decoder that
 // cannot be found or opened raise (std::runtime_error or its subclass FFMpegException).
 
+#include "binding/media_handles.h"
 #include "binding/scaler_buffer.h"
 #include "platform/bitmap24.h"
 #include "probe/probe_records.h"
@@ -16,13 +17,8 @@
 #include <memory>
 #include <string>
 
-// The library types the probe holds, declared only: the windows include this header and never
-// the media libraries' own.
-struct AVCodecContext;
-struct AVFormatContext;
-struct AVFrame;
-struct AVPacket;
-struct SwsContext;
+// The library types the probe holds are declared only (media_handles.h): the windows include
+// this header and never the media libraries' own.
 
 namespace tarnwick::engine {
 class TPictureTurner;
@@ -88,7 +84,7 @@ public:
 
     // ---- Readable state ----
     AVFormatContext* Context() const { return Context_; }
-    bool OwnsContext() const { return OwnsContext_; }
+    bool OwnsContext() const { return OwnedContext_ != nullptr; }
     const std::string& LastError() const { return LastError_; }
     const std::string& ForcedFormat() const { return ForcedFormat_; }
     int StreamCount() const { return StreamCount_; }
@@ -126,8 +122,9 @@ private:
     bool CopyFrameToWorkPicture(const AVFrame& frame);
 
     // Open state
+    // The input described: the probe's own (OwnedContext_) or one a job opened and owns.
     AVFormatContext* Context_ = nullptr;
-    bool OwnsContext_ = false;
+    binding::InputContextHandle OwnedContext_;
     std::string LastError_;
     std::string ForcedFormat_;
     int StreamCount_ = -1;
@@ -141,20 +138,20 @@ private:
 
     // Decoding state. This library generation keeps no codec context in a stream: the probe
     // makes its own decoder context from the stream's parameters, for one stream at a time.
-    AVCodecContext* DecoderContext_ = nullptr;
+    binding::CodecContextHandle DecoderContext_;
     int DecoderStream_ = -1;
     // How the last picture decoded of DecoderStream_ was scanned.
     TScanType DecodedScanType_ = stUnknown;
     // Turns the open decoder's pictures when its stream displays them turned or mirrored.
     std::unique_ptr<engine::TPictureTurner> Turner_;
-    SwsContext* ScaleContext_ = nullptr;
+    binding::ScalerHandle ScaleContext_;
     std::unique_ptr<platform::Bitmap24> WorkPicture_;
     std::unique_ptr<platform::Bitmap24> LastPicture_;
     bool LastWasStillImage_ = false;
     binding::ScalerPictureBuffer PictureBuffer_;
     // Reused for every read and decode; made at first need, freed with the probe.
-    AVPacket* Packet_ = nullptr;
-    AVFrame* Frame_ = nullptr;
+    binding::PacketHandle Packet_;
+    binding::FrameHandle Frame_;
 };
 
 } // namespace tarnwick::probe

@@ -40,7 +40,7 @@ bool TAVProbe::IsStillImageFormat() const {
 }
 
 bool TAVProbe::Seek(int streamIndex, int64_t timeUs) {
-    if (Context_ && !OwnsContext_) {
+    if (Context_ && !OwnsContext()) {
         ProbeLog(1, "file cannot be seeked, handle is readonly.\n");
         LastError_ = "file cannot be seeked, handle is readonly.";
         throw std::runtime_error(LastError_);
@@ -97,7 +97,7 @@ void TAVProbe::OpenDecoder(int streamIndex) {
     if (!decoder)
         RaiseCodecError("Unsupported codec (id=%d) for input file stream #%d",
                         stream.codecpar->codec_id, streamIndex);
-    AVCodecContext* context = AV.avcodec_alloc_context3(decoder);
+    binding::CodecContextHandle context(AV.avcodec_alloc_context3(decoder));
     bool opened = context && AV.avcodec_parameters_to_context(context, stream.codecpar) >= 0;
     if (opened) {
         context->pkt_timebase = stream.time_base;
@@ -107,10 +107,11 @@ void TAVProbe::OpenDecoder(int streamIndex) {
         opened = AV.avcodec_open2(context, decoder, nullptr) >= 0;
     }
     if (!opened) {
-        AV.avcodec_free_context(&context);
+        std::lock_guard lock(platform::CodecLock());
+        context.reset();
         RaiseCodecError("Error while opening codec for input file stream #%d", streamIndex);
     }
-    DecoderContext_ = context;
+    DecoderContext_ = std::move(context);
     DecoderStream_ = streamIndex;
     const engine::TDisplayOrientation orientation = engine::StreamOrientation(stream);
     if (!orientation.Upright()) Turner_ = std::make_unique<engine::TPictureTurner>(orientation);
@@ -119,9 +120,8 @@ void TAVProbe::OpenDecoder(int streamIndex) {
 void TAVProbe::CloseDecoder() {
     if (DecoderContext_) {
         std::lock_guard lock(platform::CodecLock());
-        AV.avcodec_free_context(&DecoderContext_);
+        DecoderContext_.reset();
     }
-    DecoderContext_ = nullptr;
     DecoderStream_ = -1;
     DecodedScanType_ = stUnknown;
     Turner_.reset();
@@ -137,9 +137,10 @@ bool TAVProbe::CopyFrameToWorkPicture(const AVFrame& frame) {
         int lineSizes[4];
         if (!PictureBuffer_.Prepare(AV_PIX_FMT_BGR24, width, height, planes, lineSizes))
             return false;
-        ScaleContext_ = AV.sws_getCachedContext(
-            ScaleContext_, width, height, static_cast<AVPixelFormat>(frame.format), width, height,
-            AV_PIX_FMT_BGR24, SWS_BICUBIC, nullptr, nullptr, nullptr);
+        // The cached call frees the context it is given when it makes another.
+        ScaleContext_.reset(AV.sws_getCachedContext(
+            ScaleContext_.release(), width, height, static_cast<AVPixelFormat>(frame.format), width,
+            height, AV_PIX_FMT_BGR24, SWS_BICUBIC, nullptr, nullptr, nullptr));
         if (!ScaleContext_) {
             ProbeLog(0, "Cannot initialize the toRGB conversion context\n");
             return false;
@@ -159,7 +160,7 @@ bool TAVProbe::CopyFrameToWorkPicture(const AVFrame& frame) {
 }
 
 platform::Bitmap24& TAVProbe::DecodeFrame(int streamIndex) {
-    if (Context_ && !OwnsContext_) {
+    if (Context_ && !OwnsContext()) {
         ProbeLog(1, "frame cannot be read, handle is readonly.\n");
         LastError_ = "frame cannot be read, handle is readonly.";
         throw std::runtime_error(LastError_);
@@ -203,8 +204,8 @@ platform::Bitmap24& TAVProbe::DecodeFrame(int streamIndex) {
         picture.SetSize(parameters.height, parameters.width);
     else
         picture.SetSize(parameters.width, parameters.height);
-    if (!Packet_) Packet_ = AV.av_packet_alloc();
-    if (!Frame_) Frame_ = AV.av_frame_alloc();
+    if (!Packet_) Packet_.reset(AV.av_packet_alloc());
+    if (!Frame_) Frame_.reset(AV.av_frame_alloc());
     if (!Packet_ || !Frame_) throw std::bad_alloc();
 
     // A decoder may hold pictures back (reordering); they come out before the next packet is

@@ -37,11 +37,10 @@ std::string TagOrEmpty(const AVDictionary* tags, const char* key) {
 // The library's one-line description of the stream's codec, as a decoder sees it.
 std::string CodecDescription(const AVStream& stream) {
     char text[256] = {};
-    AVCodecContext* codec = AV.avcodec_alloc_context3(nullptr);
+    binding::CodecContextHandle codec(AV.avcodec_alloc_context3(nullptr));
     if (!codec) return {};
     if (AV.avcodec_parameters_to_context(codec, stream.codecpar) >= 0)
         AV.avcodec_string(text, sizeof text, codec, 0);
-    AV.avcodec_free_context(&codec);
     return text;
 }
 

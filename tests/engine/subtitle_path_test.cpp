@@ -123,8 +123,8 @@ TEST_F(SubtitlePathTest, ADvbSubtitleIsWrittenToShowAndAgainToClear) {
     engine::TOutputStreamRecord ost;
     ost.Stream = stream;
     ost.Encoder = encoder;
-    ost.Packet = AV.av_packet_alloc();
-    ost.FilterPacket = AV.av_packet_alloc();
+    ost.Packet.reset(AV.av_packet_alloc());
+    ost.FilterPacket.reset(AV.av_packet_alloc());
 
     // A 16x8 picture subtitle in four colours, shown from 0 to 2000 ms after its pts.
     uint8_t pixels[16 * 8];
@@ -157,8 +157,8 @@ TEST_F(SubtitlePathTest, ADvbSubtitleIsWrittenToShowAndAgainToClear) {
     AV.avformat_free_context(output);
     AV.avformat_free_context(source);
     AV.avcodec_free_context(&encoder);
-    AV.av_packet_free(&ost.Packet);
-    AV.av_packet_free(&ost.FilterPacket);
+    ost.Packet.reset();
+    ost.FilterPacket.reset();
 
     AVFormatContext *input = nullptr;
     ASSERT_GE(AV.avformat_open_input(&input, path.c_str(), nullptr, nullptr), 0);

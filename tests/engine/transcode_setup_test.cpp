@@ -88,10 +88,12 @@ TEST(TranscodeSetup, ASecondAudioOutputReusesTheOnlyAudioInput) {
     run.Job.AudioCodecName = "aac";
     run.Job.AddAudioStreamToLastOutput();
     // Private options go to both encoders and the muxer; what none of them takes is told once.
-    AV.av_dict_set(&run.Job.EncoderPrivateOptions[AVMEDIA_TYPE_AUDIO], "aac_coder", "fast", 0);
-    AV.av_dict_set(&run.Job.EncoderPrivateOptions[AVMEDIA_TYPE_AUDIO], "no_such_option", "1", 0);
-    AV.av_dict_set(&run.Job.MuxerPrivateOptions, "movflags", "+faststart", 0);
-    AV.av_dict_set(&run.Job.MuxerPrivateOptions, "no_muxer_option", "1", 0);
+    AV.av_dict_set(run.Job.EncoderPrivateOptions[AVMEDIA_TYPE_AUDIO].Receive(), "aac_coder", "fast",
+                   0);
+    AV.av_dict_set(run.Job.EncoderPrivateOptions[AVMEDIA_TYPE_AUDIO].Receive(), "no_such_option",
+                   "1", 0);
+    AV.av_dict_set(run.Job.MuxerPrivateOptions.Receive(), "movflags", "+faststart", 0);
+    AV.av_dict_set(run.Job.MuxerPrivateOptions.Receive(), "no_muxer_option", "1", 0);
     run.RunHere();
     ASSERT_FALSE(run.Job.ExceptionRaised) << run.Job.ExceptionMessage;
     EXPECT_EQ(run.LinesWith("was not taken"),
