@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <atomic>
 #include <cstdio>
 #include <set>
 #include <vector>
@@ -23,7 +24,8 @@ struct LibraryDescriptor {
     int majorVersion;
     bool useVersionedName = true;
     void* handle = nullptr;
-    bool resolved = false;
+    // Read by any thread (jobs and probes ask whether a library is there).
+    std::atomic<bool> resolved{false};
     std::string lastError;
 };
 
@@ -36,7 +38,8 @@ std::array<LibraryDescriptor, MediaLibraryCount> libraries = {{
     {"libswresample", LIBSWRESAMPLE_VERSION_MAJOR},
 }};
 
-bool mediaLibrariesLoaded = false;
+// Loading happens on one thread; whether it has is asked from any.
+std::atomic<bool> mediaLibrariesLoaded{false};
 std::string lastLoadError;
 
 struct Entry {

@@ -110,15 +110,16 @@ public:
     void RemoveJob(int index);
     void ClearLog();
 
-    // ---- Event dispatchers, called by the jobs through their handlers ----
-    virtual void DoBeforeHook(engine::TCustomFFmpeg& job, int64_t pts, THookAction& hookAction);
-    virtual void DoCustomHook(engine::TCustomFFmpeg& job, platform::Bitmap24& bitmap,
-                              int32_t frameNumber, int64_t pts, bool& update, bool& stopHook);
-    virtual void DoLog(engine::TCustomFFmpeg* job, int level, const std::string& text);
-    virtual void DoProgress(engine::TCustomFFmpeg& job, int32_t frameNumber, int32_t fps,
+    // ---- Event dispatchers, called by the jobs through their handlers, which carry the job
+    // (its index is the one it has when the event is raised; nullptr for none) ----
+    virtual void DoBeforeHook(TFFmpeg& job, int64_t pts, THookAction& hookAction);
+    virtual void DoCustomHook(TFFmpeg& job, platform::Bitmap24& bitmap, int32_t frameNumber,
+                              int64_t pts, bool& update, bool& stopHook);
+    virtual void DoLog(TFFmpeg* job, int level, const std::string& text);
+    virtual void DoProgress(TFFmpeg& job, int32_t frameNumber, int32_t fps,
                             int32_t currentDurationMs, float quality, float bitRate,
                             int64_t currentSize, int32_t totalOutputDurationMs);
-    virtual void DoTerminate(engine::TCustomFFmpeg* job);
+    virtual void DoTerminate(TFFmpeg* job);
 
 protected:
     // Run machinery; callers hold EventLock for StartNext.

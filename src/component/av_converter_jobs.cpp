@@ -28,8 +28,9 @@ int TCustomAVConverter::AddJob(const std::string& inputFileName, TInputOptions* 
     }
     FreeReportedJobs();
     auto job = std::make_unique<TFFmpeg>();
-    job->LogHandler = [this](engine::TCustomFFmpeg& owner, int level, const std::string& text) {
-        DoLog(&owner, level, text);
+    TFFmpeg* owned = job.get();
+    job->LogHandler = [this, owned](engine::TCustomFFmpeg&, int level, const std::string& text) {
+        DoLog(owned, level, text);
     };
     try {
         job->Prepare();
@@ -47,14 +48,14 @@ int TCustomAVConverter::AddJob(const std::string& inputFileName, TInputOptions* 
             return -1;
         }
         job->JobProbe->AttachContext(job->InputFiles[job->InputFileCount - 1]);
-        job->ProgressHandler = [this](engine::TCustomFFmpeg& owner, int32_t frameNumber,
-                                      int32_t fps, int32_t currentDurationMs, float quality,
-                                      float bitRate, int64_t currentSize,
-                                      int32_t totalOutputDurationMs) {
-            DoProgress(owner, frameNumber, fps, currentDurationMs, quality, bitRate, currentSize,
+        job->ProgressHandler = [this, owned](engine::TCustomFFmpeg&, int32_t frameNumber,
+                                             int32_t fps, int32_t currentDurationMs, float quality,
+                                             float bitRate, int64_t currentSize,
+                                             int32_t totalOutputDurationMs) {
+            DoProgress(*owned, frameNumber, fps, currentDurationMs, quality, bitRate, currentSize,
                        totalOutputDurationMs);
         };
-        job->TerminateHandler = [this](engine::TCustomFFmpeg& owner) { DoTerminate(&owner); };
+        job->TerminateHandler = [this, owned](engine::TCustomFFmpeg&) { DoTerminate(owned); };
         std::lock_guard lock(EventLock);
         return Jobs.Add(std::move(job));
     } catch (const std::exception& error) {
@@ -82,15 +83,15 @@ bool TCustomAVConverter::SetJobOutput(int index, const std::string& outputFileNa
             ApplyOutputOptions(job, *outputOptions);
             ApplyTargetOptions(job, *outputOptions);
             if (outputOptions->CustomHook) {
-                job.CustomHookHandler = [this](engine::TCustomFFmpeg& owner,
-                                               platform::Bitmap24& bitmap, int32_t frameNumber,
-                                               int64_t pts, bool& update, bool& stopHook) {
-                    DoCustomHook(owner, bitmap, frameNumber, pts, update, stopHook);
-                };
+                job.CustomHookHandler =
+                    [this, &job](engine::TCustomFFmpeg&, platform::Bitmap24& bitmap,
+                                 int32_t frameNumber, int64_t pts, bool& update, bool& stopHook) {
+                        DoCustomHook(job, bitmap, frameNumber, pts, update, stopHook);
+                    };
             } else if (outputOptions->BeforeHook) {
-                job.BeforeHookHandler = [this](engine::TCustomFFmpeg& owner, int64_t pts,
-                                               THookAction& action) {
-                    DoBeforeHook(owner, pts, action);
+                job.BeforeHookHandler = [this, &job](engine::TCustomFFmpeg&, int64_t pts,
+                                                     THookAction& action) {
+                    DoBeforeHook(job, pts, action);
                 };
             } else {
                 ParseHookRanges(job, outputOptions->HookRangesText);

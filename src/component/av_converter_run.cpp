@@ -91,7 +91,7 @@ void TCustomAVConverter::StopJobs() {
             job.Stop();
         } else if (!job.Launched) {
             job.Launched = true;
-            TDoTerminateThread::Launch(job);
+            job.TerminateThread = TDoTerminateThread::Launch(job);
         }
     }
 }
@@ -113,44 +113,39 @@ void TCustomAVConverter::ResumeJobs() {
             thread->Resume();
 }
 
-void TCustomAVConverter::DoBeforeHook(engine::TCustomFFmpeg& job, int64_t pts,
-                                      THookAction& hookAction) {
-    auto& owned = dynamic_cast<TFFmpeg&>(job);
-    if (Raising(OnBeforeHook)) OnBeforeHook(owned.JobIndex, pts, hookAction);
+void TCustomAVConverter::DoBeforeHook(TFFmpeg& job, int64_t pts, THookAction& hookAction) {
+    if (Raising(OnBeforeHook)) OnBeforeHook(job.JobIndex, pts, hookAction);
 }
 
-void TCustomAVConverter::DoCustomHook(engine::TCustomFFmpeg& job, platform::Bitmap24& bitmap,
-                                      int32_t frameNumber, int64_t pts, bool& update,
-                                      bool& stopHook) {
-    auto& owned = dynamic_cast<TFFmpeg&>(job);
+void TCustomAVConverter::DoCustomHook(TFFmpeg& job, platform::Bitmap24& bitmap, int32_t frameNumber,
+                                      int64_t pts, bool& update, bool& stopHook) {
     if (Raising(OnCustomHook))
-        OnCustomHook(owned.JobIndex, bitmap, frameNumber, pts, update, stopHook);
+        OnCustomHook(job.JobIndex, bitmap, frameNumber, pts, update, stopHook);
 }
 
-void TCustomAVConverter::DoLog(engine::TCustomFFmpeg* job, int level, const std::string& text) {
+void TCustomAVConverter::DoLog(TFFmpeg* job, int level, const std::string& text) {
     std::lock_guard lock(EventLock);
-    const int32_t index = job ? dynamic_cast<TFFmpeg&>(*job).JobIndex.load() : -1;
+    const int32_t index = job ? job->JobIndex.load() : -1;
     if (Raising(OnLog)) OnLog(index, LogLevelOfEngineLevel(level), text);
 }
 
-void TCustomAVConverter::DoProgress(engine::TCustomFFmpeg& job, int32_t frameNumber, int32_t fps,
+void TCustomAVConverter::DoProgress(TFFmpeg& job, int32_t frameNumber, int32_t fps,
                                     int32_t currentDurationMs, float quality, float bitRate,
                                     int64_t currentSize, int32_t totalOutputDurationMs) {
     std::lock_guard lock(EventLock);
-    auto& owned = dynamic_cast<TFFmpeg&>(job);
     if (Raising(OnProgress))
-        OnProgress(owned.JobIndex, frameNumber, fps, currentDurationMs, quality, bitRate,
-                   currentSize, totalOutputDurationMs);
+        OnProgress(job.JobIndex, frameNumber, fps, currentDurationMs, quality, bitRate, currentSize,
+                   totalOutputDurationMs);
 }
 
-void TCustomAVConverter::DoTerminate(engine::TCustomFFmpeg* job) {
+void TCustomAVConverter::DoTerminate(TFFmpeg* job) {
     std::lock_guard lock(EventLock);
     if (!job) {
         if (Raising(OnTerminate)) OnTerminate(-1, true, false, std::string());
         ClearLog();
         return;
     }
-    auto& owned = dynamic_cast<TFFmpeg&>(*job);
+    TFFmpeg& owned = *job;
     // A job taken out of the list during its run only needs to say that it is done.
     if (owned.JobIndex >= 0) {
         if (Raising(OnTerminate))

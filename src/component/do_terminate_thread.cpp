@@ -5,10 +5,10 @@ namespace tarnwick::component {
 TDoTerminateThread::TDoTerminateThread(engine::TCustomFFmpeg& job)
     : platform::WorkerThread([&job](platform::WorkerThread&) { job.Finish(); }, platform::tpIdle) {}
 
-void TDoTerminateThread::Launch(engine::TCustomFFmpeg& job) {
-    auto* thread = new TDoTerminateThread(job);
-    thread->SetFreeOnTerminate(true);
+std::unique_ptr<TDoTerminateThread> TDoTerminateThread::Launch(engine::TCustomFFmpeg& job) {
+    std::unique_ptr<TDoTerminateThread> thread(new TDoTerminateThread(job));
     thread->Start();
+    return thread;
 }
 
 } // namespace tarnwick::component

@@ -7,8 +7,12 @@ namespace tarnwick::component {
 
 TFFmpeg::TFFmpeg() = default;
 
-// The probe goes first: it refers to the input that the engine job releases.
-TFFmpeg::~TFFmpeg() { JobProbe.reset(); }
+// The thread that reports an early end uses the job until it has returned. The probe goes
+// before the engine job: it refers to the input that the engine job releases.
+TFFmpeg::~TFFmpeg() {
+    TerminateThread.reset();
+    JobProbe.reset();
+}
 
 TFFmpegList::TFFmpegList() = default;
 TFFmpegList::~TFFmpegList() = default;

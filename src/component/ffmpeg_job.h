@@ -5,6 +5,7 @@
 #include "component/job_list.h"
 #include "component/option_records.h"
 #include "engine/custom_ffmpeg.h"
+#include "platform/worker_thread.h"
 #include "probe/av_probe.h"
 
 #include <atomic>
@@ -37,6 +38,9 @@ public:
     // The component has dispatched the job's terminate event to its end; the job's thread no
     // longer touches the job after that.
     bool Reported = false;
+    // Reports the end of a job stopped before it ran (TDoTerminateThread); joined when the job
+    // goes.
+    std::unique_ptr<platform::WorkerThread> TerminateThread;
 };
 
 } // namespace tarnwick::component

@@ -69,8 +69,9 @@ public:
     void FreeJobResources();
 
     // ---- Run entry (job_run.cpp) ----
-    // Returns the suspended worker thread when threaded (the caller starts it), else runs on
-    // the calling thread and returns nullptr. Returns nullptr at once when running or done.
+    // Returns the suspended worker thread when threaded (the caller starts it; the job owns it
+    // and joins it before the next run and when it is destroyed), else runs on the calling
+    // thread and returns nullptr. Returns nullptr at once when running or done.
     TFFmpegThread* Run(bool threaded, platform::TConvertPriority priority);
     void RunSync();
     // After a run that raised: removes every output file it created and empties every regular
@@ -452,6 +453,7 @@ public:
     std::string LastErrorText;
     int32_t TotalOutputDurationMs = -1;
     int64_t ProgressIntervalUs = 500000;
+    // The worker while its run goes on (cleared by Finish, its last act on the job).
     std::atomic<TFFmpegThread*> WorkerThread{nullptr};
 
     // ======== 6. Handlers ========
@@ -494,6 +496,9 @@ public:
     std::array<int32_t, 52> QpHistogramCounts{};
     std::list<AVCodecContext*> OpenEncoders;
     std::list<AVCodecContext*> OpenDecoders;
+
+private:
+    std::unique_ptr<TFFmpegThread> worker_;
 };
 
 } // namespace tarnwick::engine

@@ -7,7 +7,7 @@ namespace tarnwick::engine {
 class TCustomFFmpeg;
 
 // The worker thread of one job: created suspended by TCustomFFmpeg::Run, started by the
-// caller, frees itself when the run has finished.
+// caller, owned and joined by the job.
 class TFFmpegThread : public platform::WorkerThread {
 public:
     TFFmpegThread(TCustomFFmpeg& job, platform::TConvertPriority priority);

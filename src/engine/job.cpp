@@ -3,9 +3,6 @@
 #include "binding/frame_hooks.h"
 #include "binding/media_libraries.h"
 
-#include <chrono>
-#include <thread>
-
 namespace tarnwick::engine {
 
 using binding::AV;
@@ -14,9 +11,8 @@ TCustomFFmpeg::TCustomFFmpeg() { Reset(); }
 
 TCustomFFmpeg::~TCustomFFmpeg() {
     Stop();
-    // A running worker clears WorkerThread in Finish; give it about a second.
-    for (int i = 0; i < 10 && WorkerThread.load() != nullptr; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    // The worker uses the job's files and buffers until its body has returned.
+    worker_.reset();
     FreeJobResources();
 }
 

@@ -36,10 +36,10 @@ TFFmpegThread* TCustomFFmpeg::Run(bool threaded, platform::TConvertPriority prio
         RunSync();
         return nullptr;
     }
-    auto* thread = new TFFmpegThread(*this, priority);
-    thread->SetFreeOnTerminate(true);
-    WorkerThread = thread;
-    return thread;
+    // A thread of an earlier run has reported its end; it is joined before the next one.
+    worker_ = std::make_unique<TFFmpegThread>(*this, priority);
+    WorkerThread = worker_.get();
+    return worker_.get();
 }
 
 void TCustomFFmpeg::RunSync() {
