@@ -72,7 +72,8 @@ void TCustomFFmpeg::AudioOutput(AVFormatContext *file, TOutputStreamRecord &ost,
     int chunk = samples->nb_samples;
     if (chunk <= 0 || decChannels <= 0 || decRate <= 0 || !ost.AudioFifo) return;
 
-    if (!EnsureSampleBuffer(AudioBuf, encFormat, encChannels, 0, AudioBufBytes)) return;
+    if (!EnsureSampleBuffer(AudioBuf, encFormat, encChannels, 0, AudioBufBytes))
+        throw FFMpegException("av_malloc failed");
 
     if (encChannels != decChannels || encRate != decRate) ost.AudioResample = true;
     if (ost.AudioResample &&
@@ -205,14 +206,15 @@ void TCustomFFmpeg::AudioOutput(AVFormatContext *file, TOutputStreamRecord &ost,
                                               : nullptr;
     if (converter) {
         const int room = AV.swr_get_out_samples(converter, chunk);
-        if (room < 0 ||
-            !EnsureSampleBuffer(AudioBuf, encFormat, encChannels, room, AudioBufBytes)) {
-            if (!convert) return;
+        // A converter that cannot say how much it will give fails like one that converts.
+        if (room >= 0 &&
+            !EnsureSampleBuffer(AudioBuf, encFormat, encChannels, room, AudioBufBytes))
             throw FFMpegException("av_malloc failed");
-        }
-        outSamples = AV.swr_convert(converter, AudioBuf.Planes.data(), AudioBuf.Capacity,
-                                    const_cast<const uint8_t **>(input), chunk);
+        outSamples = room < 0 ? room
+                              : AV.swr_convert(converter, AudioBuf.Planes.data(), AudioBuf.Capacity,
+                                               const_cast<const uint8_t **>(input), chunk);
         if (outSamples < 0) {
+            // The fixed text names the old generation's converter; swr_convert failed here.
             if (ExitOnError) throw FFMpegException("av_audio_convert() failed");
             Log(0, "av_audio_convert() failed");
             return;
@@ -220,6 +222,7 @@ void TCustomFFmpeg::AudioOutput(AVFormatContext *file, TOutputStreamRecord &ost,
         out = AudioBuf.Planes.data();
     }
 
+    // The fixed text names the old FIFO's growth call; av_audio_fifo_write grows it now.
     if (outSamples > 0 &&
         AV.av_audio_fifo_write(ost.AudioFifo, FifoData(out), outSamples) < outSamples)
         throw FFMpegException("av_fifo_realloc2() failed");
@@ -248,8 +251,9 @@ void TCustomFFmpeg::DrainAudioOutput(AVFormatContext *file, TOutputStreamRecord 
     // What the resampler still holds back belongs to the end of the stream.
     if (ost.Resampler) {
         const int room = AV.swr_get_out_samples(ost.Resampler, 0);
-        if (room > 0 &&
-            EnsureSampleBuffer(AudioBuf, enc->sample_fmt, encChannels, room, AudioBufBytes)) {
+        if (room > 0) {
+            if (!EnsureSampleBuffer(AudioBuf, enc->sample_fmt, encChannels, room, AudioBufBytes))
+                throw FFMpegException("av_malloc failed");
             const int flushed = AV.swr_convert(ost.Resampler, AudioBuf.Planes.data(),
                                                AudioBuf.Capacity, nullptr, 0);
             if (flushed > 0 &&

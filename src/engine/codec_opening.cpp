@@ -18,8 +18,6 @@ using platform::FFMpegException;
 
 namespace {
 
-void Fail(const char* format, int a, int b) { FailWithNumbers(format, a, b); }
-
 // The metadata a map copies from an input file to an output file, with the longest value each
 // key keeps.
 struct TMetadataKey {
@@ -64,7 +62,7 @@ void TCustomFFmpeg::OpenOutputEncoders(TTranscodeTables& run, std::set<std::stri
         // one (the "ssa" and "ass" encoders share theirs).
         const AVCodec* codec =
             encoder->codec ? encoder->codec : AV.avcodec_find_encoder(encoder->codec_id);
-        if (!codec) Fail("Unsupported codec for output stream #%d.%d", ost.FileIndex, ost.StreamIndex);
+        if (!codec) FailWithNumbers("Unsupported codec for output stream #%d.%d", ost.FileIndex, ost.StreamIndex);
         binding::DictionaryHandle options;
         if (encoder->codec_type >= 0 && encoder->codec_type < MediaTypeCount)
             AV.av_dict_copy(options.Receive(), EncoderPrivateOptions[encoder->codec_type], 0);
@@ -76,7 +74,7 @@ void TCustomFFmpeg::OpenOutputEncoders(TTranscodeTables& run, std::set<std::stri
         }
         if (result >= 0) ReportUnusedOptions(options, "encoder", codec->name, reported);
         if (result < 0)
-            Fail("Error while opening codec for output stream #%d.%d - maybe incorrect parameters "
+            FailWithNumbers("Error while opening codec for output stream #%d.%d - maybe incorrect parameters "
                  "such as bit_rate, rate, width or height",
                  ost.FileIndex, ost.StreamIndex);
         GlobalHeaderBytes += encoder->extradata_size;
@@ -116,7 +114,7 @@ void TCustomFFmpeg::OpenInputDecoders(TTranscodeTables& run) {
             if (result >= 0) RegisterDecoder(decoder);
         }
         if (result < 0)
-            Fail("Error while opening codec for input stream #%d.%d", ist.FileIndex, ist.StreamIndex);
+            FailWithNumbers("Error while opening codec for input stream #%d.%d", ist.FileIndex, ist.StreamIndex);
     }
 }
 

@@ -126,7 +126,7 @@ bool TCustomFFmpeg::OpenInputFile(const std::string& fileName) {
         std::lock_guard lock(platform::CodecLock());
         infoResult = AV.avformat_find_stream_info(context, nullptr);
     }
-    if (infoResult < 0 && Verbose >= 0) {
+    if (infoResult < 0) {
         LastErrorText = fileName + ": could not find codec parameters";
         return fail();
     }

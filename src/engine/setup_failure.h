@@ -6,8 +6,9 @@
 
 namespace tarnwick::engine {
 
-// Raises the setup's "#%d.%d"-style messages: the pattern filled with two numbers.
-[[noreturn]] inline void FailWithNumbers(const char* format, int a, int b) {
+// Raises the "#%d.%d"-style messages of the transcode's setup and the probe's decoder: the
+// pattern filled with one or two numbers.
+[[noreturn]] inline void FailWithNumbers(const char* format, int a, int b = 0) {
     char text[256];
     std::snprintf(text, sizeof text, format, a, b);
     throw platform::FFMpegException(text);

@@ -142,6 +142,7 @@ void TCustomFFmpeg::PrepareEncoding(TOutputStreamRecord& ost, TInputStreamRecord
         ost.AudioFifo.reset(
             AV.av_audio_fifo_alloc(encoder->sample_fmt, encoder->ch_layout.nb_channels, 1024));
         ost.AudioFrame.reset(AV.av_frame_alloc());
+        // The fixed text names the old FIFO's set-up call.
         if (!ost.AudioFifo || !ost.AudioFrame) throw FFMpegException("av_fifo_init fail");
         ost.ReformatPair = -6;
         ost.AudioResample = encoder->sample_rate != decoder->sample_rate || AudioSyncMethod > 1;

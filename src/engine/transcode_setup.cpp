@@ -14,8 +14,6 @@ using platform::FFMpegException;
 
 namespace {
 
-void Fail(const char* format, int a, int b) { FailWithNumbers(format, a, b); }
-
 AVMediaType MediaType(const TInputStreamRecord& ist) { return ist.Stream->codecpar->codec_type; }
 
 // The stream can feed an output stream of the type, copied or re-encoded.
@@ -75,9 +73,9 @@ void TCustomFFmpeg::CheckOutputs(const TTranscodeTables& run, const TStreamMap* 
     for (int i = 0; i < streamMapCount; ++i) {
         const TStreamMap& map = streamMaps[i];
         if (!streamExists(map.FileIndex, map.StreamIndex))
-            Fail("Could not find input stream #%d.%d", map.FileIndex, map.StreamIndex);
+            FailWithNumbers("Could not find input stream #%d.%d", map.FileIndex, map.StreamIndex);
         if (!streamExists(map.SyncFileIndex, map.SyncStreamIndex))
-            Fail("Could not find sync stream #%d.%d", map.SyncFileIndex, map.SyncStreamIndex);
+            FailWithNumbers("Could not find sync stream #%d.%d", map.SyncFileIndex, map.SyncStreamIndex);
     }
 }
 
@@ -151,7 +149,7 @@ void TCustomFFmpeg::BuildOutputTable(TTranscodeTables& run, const TStreamMap* st
                     if (MediaType(run.InputStreams[i]) == type) source = i;
             if (source < 0) {
                 AV.av_dump_format(output, f, output->url, 1);
-                Fail("Could not find input stream matching output stream #%d.%d", f, s);
+                FailWithNumbers("Could not find input stream matching output stream #%d.%d", f, s);
             }
             ost.SourceIndex = source;
             TInputStreamRecord& ist = run.InputStreams[source];

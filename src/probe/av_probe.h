@@ -69,8 +69,8 @@ public:
     bool IsAudioStream(int index);
 
     // Positions the file near timeUs (µs from the start); streamIndex -1 chooses the first
-    // video, else audio, else subtitle stream. Times <= 0 go back to the beginning. A failed
-    // library seek is only logged. Raises on an attached context.
+    // video, else audio, else subtitle stream. Times <= 0 go back to the beginning. False
+    // (and logged) when the file cannot be positioned there. Raises on an attached context.
     bool Seek(int streamIndex, int64_t timeUs);
     // Reads on until one picture of the video stream (-1: the first one) is decoded and
     // returns it in WorkPicture at the stream's own size, turned as the stream displays it (a

@@ -4,6 +4,7 @@
 
 #include "binding/media_functions.h"
 #include "engine/picture_turner.h"
+#include "engine/setup_failure.h"
 #include "platform/codec_lock.h"
 #include "platform/ffmpeg_exception.h"
 #include "probe/probe_log.h"
@@ -26,12 +27,6 @@ constexpr AVRational Microseconds{1, 1000000};
 // A preview of a bigger picture is not worth what it costs: a few hundred bytes of a crafted
 // header can announce a picture whose decode, conversion and copies take gigabytes.
 constexpr int64_t MaxPreviewPixels = int64_t{8192} * 8192;
-
-[[noreturn]] void RaiseCodecError(const char* format, int a, int b = 0) {
-    char text[256];
-    std::snprintf(text, sizeof text, format, a, b);
-    throw platform::FFMpegException(text);
-}
 
 } // namespace
 
@@ -84,8 +79,10 @@ bool TAVProbe::Seek(int streamIndex, int64_t timeUs) {
     // Left where it stood, the file would give whatever follows the last read, or the end.
     if (result < 0 && timeUs > 0)
         result = AV.av_seek_frame(Context_, streamIndex, target, AVSEEK_FLAG_BACKWARD);
-    if (result != 0)
+    if (result < 0) {
         ProbeLog(0, "could not seek to position %0.3f\n", static_cast<double>(timeUs) / 1000000);
+        return false;
+    }
     return true;
 }
 
@@ -95,7 +92,7 @@ void TAVProbe::OpenDecoder(int streamIndex) {
     const AVStream& stream = *Context_->streams[streamIndex];
     const AVCodec* decoder = AV.avcodec_find_decoder(stream.codecpar->codec_id);
     if (!decoder)
-        RaiseCodecError("Unsupported codec (id=%d) for input file stream #%d",
+        engine::FailWithNumbers("Unsupported codec (id=%d) for input file stream #%d",
                         stream.codecpar->codec_id, streamIndex);
     binding::CodecContextHandle context(AV.avcodec_alloc_context3(decoder));
     bool opened = context && AV.avcodec_parameters_to_context(context, stream.codecpar) >= 0;
@@ -109,7 +106,7 @@ void TAVProbe::OpenDecoder(int streamIndex) {
     if (!opened) {
         std::lock_guard lock(platform::CodecLock());
         context.reset();
-        RaiseCodecError("Error while opening codec for input file stream #%d", streamIndex);
+        engine::FailWithNumbers("Error while opening codec for input file stream #%d", streamIndex);
     }
     DecoderContext_ = std::move(context);
     DecoderStream_ = streamIndex;
