@@ -177,9 +177,7 @@ void TCustomFFmpeg::EmulateRate(TInputStreamRecord& ist) {
 
 void TCustomFFmpeg::FeedEncoders(int index, TTranscodeTables& run, TInputStreamRecord& ist,
                                  AVFrame* frame) {
-    for (TOutputStreamRecord& ost : run.OutputStreams) {
-        if (ost.SourceIndex != index || !ost.EncodingNeeded) continue;
-        AVFormatContext* file = run.OutputFiles[ost.FileIndex];
+    run.ForEachOutputOf(index, true, [&](TOutputStreamRecord& ost, AVFormatContext* file) {
         switch (ost.Encoder->codec_type) {
         case AVMEDIA_TYPE_AUDIO: AudioOutput(file, ost, ist, frame); break;
         case AVMEDIA_TYPE_VIDEO:
@@ -190,7 +188,7 @@ void TCustomFFmpeg::FeedEncoders(int index, TTranscodeTables& run, TInputStreamR
         case AVMEDIA_TYPE_SUBTITLE: break; // fed by DecodeSubtitle
         default: throw FFMpegException("invalid codec_type");
         }
-    }
+    });
 }
 
 // Filters that look ahead or collect (frame-rate changes, reversal, padding at the end) give
@@ -222,12 +220,11 @@ int TCustomFFmpeg::DecodeSubtitle(TInputStreamRecord& ist, int index, TTranscode
     if (!gotSubtitle) return 0;
     ist.Pts = ist.NextPts;
     if (InOutputWindow(ist)) {
-        for (TOutputStreamRecord& ost : run.OutputStreams) {
-            if (ost.SourceIndex != index || !ost.EncodingNeeded) continue;
+        run.ForEachOutputOf(index, true, [&](TOutputStreamRecord& ost, AVFormatContext* file) {
             if (ost.Encoder->codec_type != AVMEDIA_TYPE_SUBTITLE)
                 throw FFMpegException("invalid codec_type");
-            WriteSubtitle(run.OutputFiles[ost.FileIndex], ost, packet->pts, &subtitle, ist);
-        }
+            WriteSubtitle(file, ost, packet->pts, &subtitle, ist);
+        });
     }
     return 0;
 }
@@ -236,9 +233,8 @@ int TCustomFFmpeg::DecodeSubtitle(TInputStreamRecord& ist, int index, TTranscode
 void TCustomFFmpeg::CopyPacket(TInputStreamRecord& ist, int index, TTranscodeTables& run,
                                const AVPacket* packet) {
     const bool key = (packet->flags & AV_PKT_FLAG_KEY) != 0;
-    for (TOutputStreamRecord& ost : run.OutputStreams) {
-        if (ost.SourceIndex != index || ost.EncodingNeeded) continue;
-        if (ost.FrameNumber == 0 && !key) continue;
+    run.ForEachOutputOf(index, false, [&](TOutputStreamRecord& ost, AVFormatContext* file) {
+        if (ost.FrameNumber == 0 && !key) return;
         ost.CodedFrame.Valid = true;
         ost.CodedFrame.KeyFrame = key;
         if (ost.Stream->codecpar->codec_type == AVMEDIA_TYPE_AUDIO) {
@@ -257,17 +253,15 @@ void TCustomFFmpeg::CopyPacket(TInputStreamRecord& ist, int index, TTranscodeTab
                                                   : AV.av_rescale_q(ist.Pts, AV_TIME_BASE_Q, to);
         copy->duration = AV.av_rescale_q(packet->duration, from, to);
         copy->pos = -1;
-        WritePacket(copy, run.OutputFiles[ost.FileIndex], ost);
+        WritePacket(copy, file, ost);
         ost.FrameNumber += 1;
-    }
+    });
 }
 
 // After the decoder's last frame: what the audio paths still hold, then every encoder's
 // delayed packets.
 void TCustomFFmpeg::DrainEncoders(int index, TTranscodeTables& run) {
-    for (TOutputStreamRecord& ost : run.OutputStreams) {
-        if (ost.SourceIndex != index || !ost.EncodingNeeded) continue;
-        AVFormatContext* file = run.OutputFiles[ost.FileIndex];
+    run.ForEachOutputOf(index, true, [&](TOutputStreamRecord& ost, AVFormatContext* file) {
         switch (ost.Encoder->codec_type) {
         case AVMEDIA_TYPE_AUDIO: DrainAudioOutput(file, ost); break;
         case AVMEDIA_TYPE_VIDEO:
@@ -275,7 +269,7 @@ void TCustomFFmpeg::DrainEncoders(int index, TTranscodeTables& run) {
             break;
         default: break; // subtitles keep nothing back
         }
-    }
+    });
 }
 
 } // namespace tarnwick::engine

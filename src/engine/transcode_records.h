@@ -147,6 +147,14 @@ struct TTranscodeTables {
     std::vector<TInputFileRecord> InputFileRecords;
     std::vector<TInputStreamRecord> InputStreams;
     std::vector<TOutputStreamRecord> OutputStreams;
+
+    // Calls visit(ost, file) for every output stream that input stream `source` feeds by
+    // re-encoding (`encoded`) or by copying, in table order, with the file it goes to.
+    template <typename Visit> void ForEachOutputOf(int source, bool encoded, Visit&& visit) {
+        for (TOutputStreamRecord& ost : OutputStreams)
+            if (ost.SourceIndex == source && ost.EncodingNeeded == encoded)
+                visit(ost, OutputFiles[ost.FileIndex]);
+    }
 };
 
 } // namespace tarnwick::engine
