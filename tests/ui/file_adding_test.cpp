@@ -1,11 +1,13 @@
 // Files reaching the task list: "&Add", the program's arguments and a second launch (both
 // through FileAdder::AddFiles) and a drop on the list give the same rows; a dropped folder
-// adds its media files in order; hundreds of files arrive over many turns of the event loop,
-// with a progress dialog whose "Cancel" keeps the rows so far; an add waits for a modal
-// window to close.
+// adds its media files in order; the program's arguments are added once its window shows;
+// hundreds of files arrive over many turns of the event loop, with a progress dialog whose
+// "Cancel" keeps the rows so far; an add waits for a modal window to close.
 #include "ui/ui_test_support.h"
 
 #include "app/ui/add_progress_dialog.h"
+#include "app/ui/application.h"
+#include "app/ui/cover_window.h"
 #include "app/ui/file_adder.h"
 #include "app/ui/main_window.h"
 #include "app/ui/task_list.h"
@@ -172,6 +174,21 @@ private slots:
         // A later add runs as usual.
         window_->Adder().AddFiles(paths.mid(150, 3));
         QCOMPARE(WaitForRows().size(), size_t{153});
+    }
+
+    // The program's arguments (`tarnwick FILE...`) go to the list once the started main
+    // window shows, in their order.
+    void theArgumentsAreAddedOnceTheWindowShows() {
+        const QStringList clips = {QString::fromStdString(folders_->Clip("second.mkv")),
+                                   QString::fromStdString(folders_->Clip("first.mp4"))};
+        const std::unique_ptr<ProgramWindows> windows = StartWindows(desktop_->Services, clips);
+        TfrmMain& started = *windows->Main;
+        QSignalSpy added(&started.Adder(), &FileAdder::finished);
+        QVERIFY(added.wait(60000));
+        QStringList sources;
+        for (int row = 0; row < started.Rows().rowCount(); ++row)
+            sources << QString::fromStdString(started.Rows().Record(row).SourceFile);
+        QCOMPARE(sources, clips);
     }
 
     // Files handed over while a modal window is open (a run's progress window, a dialog)

@@ -37,13 +37,18 @@ ProgramWindows::ProgramWindows() = default;
 // The main window goes first: the splash watches it.
 ProgramWindows::~ProgramWindows() { Main.reset(); }
 
-std::unique_ptr<ProgramWindows> StartWindows(Desktop& desktop) {
+std::unique_ptr<ProgramWindows> StartWindows(Desktop& desktop, const QStringList& files) {
     auto windows = std::make_unique<ProgramWindows>();
     windows->Cover = std::make_unique<TfrmCover>();
     windows->Cover->ShowNow();
     windows->Main = std::make_unique<TfrmMain>(desktop);
     windows->Cover->HideWhenShowing(windows->Main.get());
     windows->Main->show();
+    if (!files.isEmpty()) {
+        TfrmMain* main = windows->Main.get();
+        QTimer::singleShot(0, main,
+                           [main, files] { RunGuarded([&] { AddFromOutside(*main, files); }); });
+    }
     return windows;
 }
 
@@ -72,11 +77,7 @@ int RunProgram(int argc, char** argv) {
         }
     }
     QtDesktop desktop;
-    windows = StartWindows(desktop.Services());
-    // The files of the command line are added once the window shows, as "&Add" would.
-    QTimer::singleShot(0, windows->Main.get(), [&windows, &arguments] {
-        RunGuarded([&] { AddFromOutside(*windows->Main, arguments.Files); });
-    });
+    windows = StartWindows(desktop.Services(), arguments.Files);
     const int exitCode = QApplication::exec();
     session.reset();
     return exitCode;

@@ -4,6 +4,7 @@
 #include "app/ui/desktop.h"
 
 #include <QApplication>
+#include <QStringList>
 
 #include <memory>
 
@@ -31,8 +32,9 @@ struct ProgramWindows {
 };
 
 // The start, after the application object: the splash shown and painted, the main window
-// made (its creation steps) and shown; the splash goes once the main window shows.
-std::unique_ptr<ProgramWindows> StartWindows(Desktop& desktop);
+// made (its creation steps) and shown; the splash goes once the main window shows. The files
+// (the program's arguments) are added once the main window shows, as "&Add" would.
+std::unique_ptr<ProgramWindows> StartWindows(Desktop& desktop, const QStringList& files = {});
 
 // The name of the program's desktop entry, without ".desktop".
 inline constexpr const char* DesktopFileName = "org.tarnwick.Tarnwick";
