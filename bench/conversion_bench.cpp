@@ -49,7 +49,8 @@ public:
 int Convert(const std::vector<std::string>& clips, int preset, int parallel,
             const std::string& outputFolder) {
     const std::string settingsPath = outputFolder + "/tarnwick.ini";
-    fs::copy_file(app::ShippedSettingsFilePath(), settingsPath, fs::copy_options::overwrite_existing);
+    fs::copy_file(app::ShippedSettingsFilePath(), settingsPath,
+                  fs::copy_options::overwrite_existing);
     const platform::IniStore settings(settingsPath);
     app::WriteOutputFolder(settings, outputFolder);
     const platform::IniStore presets(app::PresetsFilePath());
@@ -72,9 +73,12 @@ int Convert(const std::vector<std::string>& clips, int preset, int parallel,
     bool over = false;
     converter.OnTerminate = [&](int32_t index, bool done, bool exception, const std::string& text) {
         loop.Post([&, index, done, exception, text] {
-            if (index < 0) over = true;
-            else if (done && !exception) ++finished;
-            else std::fprintf(stderr, "job %d: %s\n", index, text.c_str());
+            if (index < 0)
+                over = true;
+            else if (done && !exception)
+                ++finished;
+            else
+                std::fprintf(stderr, "job %d: %s\n", index, text.c_str());
         });
     };
     converter.StartJobs(parallel);
@@ -94,7 +98,8 @@ struct Measured {
 Measured MeasureChild(const std::vector<std::string>& args) {
     const std::string self = fs::canonical("/proc/self/exe").string();
     std::vector<char*> argv{const_cast<char*>(self.c_str())};
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    for (const auto& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     const auto start = Clock::now();
     const pid_t pid = fork();
@@ -215,7 +220,8 @@ int main(int argc, char** argv) {
         for (int preset : {0, 1, 14, 16, 17, 19}) {
             const fs::path out = folder / ("preset" + std::to_string(preset));
             fs::create_directories(out);
-            const Measured m = MeasureChild({"--convert", std::to_string(preset), "1", out.string(), clip});
+            const Measured m =
+                MeasureChild({"--convert", std::to_string(preset), "1", out.string(), clip});
             std::printf("preset %-37d %9.2f %9.1f %8.2fx %10.1f%s\n", preset, m.wallSeconds,
                         frames / m.wallSeconds, seconds / m.wallSeconds, m.peakKiB / 1024.0,
                         m.ok ? "" : "  (failed)");
@@ -225,8 +231,8 @@ int main(int argc, char** argv) {
             throw std::runtime_error(binding::LastLoadError());
         double meanMs = 0, worstMs = 0;
         PreviewFigure(clip, seconds, meanMs, worstMs);
-        std::printf("%-44s mean %.1f ms, worst %.1f ms\n", "preview Seek + DecodeFrame (20 positions)",
-                    meanMs, worstMs);
+        std::printf("%-44s mean %.1f ms, worst %.1f ms\n",
+                    "preview Seek + DecodeFrame (20 positions)", meanMs, worstMs);
 
         const int shortSeconds = std::max(1, seconds / 3);
         std::vector<std::string> three;

@@ -38,7 +38,8 @@ unsigned char Clamp(int v) { return static_cast<unsigned char>(std::clamp(v, 0, 
 
 void PaintPlane(unsigned char* plane, int linesize, int x0, int y0, int x1, int y1,
                 unsigned char value) {
-    for (int y = y0; y < y1; ++y) std::memset(plane + y * linesize + x0, value, x1 - x0);
+    for (int y = y0; y < y1; ++y)
+        std::memset(plane + y * linesize + x0, value, x1 - x0);
 }
 
 } // namespace
@@ -77,7 +78,12 @@ void Process(void* context, FrameHookPicture* picture, int pixelFormat, int widt
     const int x1 = std::min(box.x + box.width, width), y1 = std::min(box.y + box.height, height);
     if (x0 >= x1 || y0 >= y1) return;
     switch (pixelFormat) {
-    case kYuv420p: case kYuvj420p: case kYuv422p: case kYuvj422p: case kYuv444p: case kYuvj444p: {
+    case kYuv420p:
+    case kYuvj420p:
+    case kYuv422p:
+    case kYuvj422p:
+    case kYuv444p:
+    case kYuvj444p: {
         const int sx = (pixelFormat == kYuv444p || pixelFormat == kYuvj444p) ? 0 : 1;
         const int sy = (pixelFormat == kYuv420p || pixelFormat == kYuvj420p) ? 1 : 0;
         PaintPlane(picture->data[0], picture->linesize[0], x0, y0, x1, y1, box.yy);
@@ -87,7 +93,8 @@ void Process(void* context, FrameHookPicture* picture, int pixelFormat, int widt
         PaintPlane(picture->data[2], picture->linesize[2], cx0, cy0, cx1, cy1, box.v);
         break;
     }
-    case kRgb24: case kBgr24: {
+    case kRgb24:
+    case kBgr24: {
         const bool bgr = pixelFormat == kBgr24;
         for (int y = y0; y < y1; ++y) {
             unsigned char* p = picture->data[0] + y * picture->linesize[0] + x0 * 3;
@@ -99,11 +106,9 @@ void Process(void* context, FrameHookPicture* picture, int pixelFormat, int widt
         }
         break;
     }
-    default:
-        break;
+    default: break;
     }
 }
 
 void Release(void* context) { delete static_cast<Box*>(context); }
-
 }

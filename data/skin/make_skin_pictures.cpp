@@ -37,13 +37,15 @@ void Plot(Bitmap24& picture, int x, int y, Colour c) {
 void VerticalGradient(Bitmap24& picture, Colour top, Colour bottom) {
     for (int y = 0; y < picture.Height(); ++y) {
         const Colour c = Mix(top, bottom, double(y) / std::max(picture.Height() - 1, 1));
-        for (int x = 0; x < picture.Width(); ++x) Plot(picture, x, y, c);
+        for (int x = 0; x < picture.Width(); ++x)
+            Plot(picture, x, y, c);
     }
 }
 
 void FillRect(Bitmap24& picture, int left, int top, int width, int height, Colour c) {
     for (int y = top; y < top + height; ++y)
-        for (int x = left; x < left + width; ++x) Plot(picture, x, y, c);
+        for (int x = left; x < left + width; ++x)
+            Plot(picture, x, y, c);
 }
 
 // A right-pointing triangle, the "play" sign, with a soft edge.
@@ -101,7 +103,8 @@ void DrawListBackground(Bitmap24& picture) {
         FillRect(picture, x, 174, 10, 6, hole);
         FillRect(picture, x, 204, 10, 6, hole);
     }
-    for (int x = 20; x < picture.Width(); x += 88) FillRect(picture, x, 184, 70, 16, hole);
+    for (int x = 20; x < picture.Width(); x += 88)
+        FillRect(picture, x, 184, 70, 16, hole);
     PlayTriangle(picture, 36, 48, 64, {150, 168, 214}, Mix(top, bottom, 0.3));
     DrawText(picture, "ADD FILES TO CONVERT", 122, 70, 3, {120, 138, 190});
 }

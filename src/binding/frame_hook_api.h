@@ -12,18 +12,18 @@ extern "C" {
 
 /* Four plane pointers and four line sizes, as the libraries lay out a picture. */
 typedef struct FrameHookPicture {
-    uint8_t *data[4];
+    uint8_t* data[4];
     int linesize[4];
 } FrameHookPicture;
 
 /* Called once per addition with the module file name as argv[0]; stores the module's context
  * in *context. Returns 0 on success. */
-typedef int (*FrameHookConfigureFunc)(void **context, int argc, char *argv[]);
+typedef int (*FrameHookConfigureFunc)(void** context, int argc, char* argv[]);
 /* Called for every hooked picture; pixelFormat is an AVPixelFormat value, pts in microseconds. */
-typedef void (*FrameHookProcessFunc)(void *context, FrameHookPicture *picture, int pixelFormat,
+typedef void (*FrameHookProcessFunc)(void* context, FrameHookPicture* picture, int pixelFormat,
                                      int width, int height, int64_t pts);
 /* Called once per configured instance when its job releases its resources. */
-typedef void (*FrameHookReleaseFunc)(void *context);
+typedef void (*FrameHookReleaseFunc)(void* context);
 
 #ifdef __cplusplus
 }

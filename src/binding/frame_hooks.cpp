@@ -72,13 +72,14 @@ int AddFrameHook(FrameHookList& list, int argc, char* argv[]) {
     }
 
     FrameHookInstance** tail = &list.first;
-    while (*tail) tail = &(*tail)->next;
+    while (*tail)
+        tail = &(*tail)->next;
     *tail = hook;
     return 0;
 }
 
-void RunFrameHooks(const FrameHookList& list, FrameHookPicture& picture, int pixelFormat,
-                   int width, int height, int64_t pts) {
+void RunFrameHooks(const FrameHookList& list, FrameHookPicture& picture, int pixelFormat, int width,
+                   int height, int64_t pts) {
     for (FrameHookInstance* hook = list.first; hook; hook = hook->next)
         hook->process(hook->context, &picture, pixelFormat, width, height, pts);
 }

@@ -32,8 +32,8 @@ struct FrameHookList {
 // -22 "Configure" failed. Failures are logged through the libraries' log at level 0.
 // Must be called with the media libraries loaded, from one thread at a time.
 int AddFrameHook(FrameHookList& list, int argc, char* argv[]);
-void RunFrameHooks(const FrameHookList& list, FrameHookPicture& picture, int pixelFormat,
-                   int width, int height, int64_t pts);
+void RunFrameHooks(const FrameHookList& list, FrameHookPicture& picture, int pixelFormat, int width,
+                   int height, int64_t pts);
 // Calls "Release" of every instance (when it exists) and frees them; the list ends empty.
 void ReleaseFrameHooks(FrameHookList& list);
 

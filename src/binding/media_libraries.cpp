@@ -79,8 +79,10 @@ std::string Format3(const char* pattern, const std::string& a, const std::string
 std::string MediaLibraryFileName(MediaLibrary library, bool useVersionedName) {
     const LibraryDescriptor& d = Descriptor(library);
     char name[64];
-    if (useVersionedName) std::snprintf(name, sizeof name, "%s.so.%d", d.baseName, d.majorVersion);
-    else std::snprintf(name, sizeof name, "%s.so", d.baseName);
+    if (useVersionedName)
+        std::snprintf(name, sizeof name, "%s.so.%d", d.baseName, d.majorVersion);
+    else
+        std::snprintf(name, sizeof name, "%s.so", d.baseName);
     return name;
 }
 
@@ -191,7 +193,8 @@ bool LoadMediaLibraries(const std::string& folder, bool useVersionedNames) {
 
 void UnloadMediaLibraries() {
     mediaLibrariesLoaded = false;
-    for (int i = 0; i < MediaLibraryCount; ++i) UnloadMediaLibrary(static_cast<MediaLibrary>(i));
+    for (int i = 0; i < MediaLibraryCount; ++i)
+        UnloadMediaLibrary(static_cast<MediaLibrary>(i));
 }
 
 bool MediaLibrariesLoaded() { return mediaLibrariesLoaded; }

@@ -20,7 +20,8 @@ size_t ConsoleReporter::TerminalWidth() const {
 }
 
 void ConsoleReporter::ClearLiveLines() {
-    for (size_t i = 0; i < drawnLines_; ++i) std::fputs("\x1b[1A\x1b[2K", out_);
+    for (size_t i = 0; i < drawnLines_; ++i)
+        std::fputs("\x1b[1A\x1b[2K", out_);
     drawnLines_ = 0;
 }
 
@@ -49,8 +50,13 @@ void ConsoleReporter::JobStarted(int index, int position, int count, const std::
     running_[index] = job;
     if (style_ == ReportStyle::Json) {
         std::fprintf(out_, "%s\n",
-                     JsonLine().Add("event", "start").Add("index", index).Add("source", source)
-                         .Add("output", output).Text().c_str());
+                     JsonLine()
+                         .Add("event", "start")
+                         .Add("index", index)
+                         .Add("source", source)
+                         .Add("output", output)
+                         .Text()
+                         .c_str());
         std::fflush(out_);
     } else if (!quiet_ && style_ == ReportStyle::PlainLines) {
         std::fprintf(out_, "[%d/%d] %s -> %s\n", position, count, source.c_str(), output.c_str());
@@ -90,11 +96,17 @@ void ConsoleReporter::JobProgress(int index, int32_t mediaMs, int32_t totalMs, i
 void ConsoleReporter::Log(int index, const std::string& level, const std::string& text) {
     std::lock_guard lock(mutex_);
     std::string line = text;
-    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
+        line.pop_back();
     if (style_ == ReportStyle::Json) {
         std::fprintf(out_, "%s\n",
-                     JsonLine().Add("event", "log").Add("index", index).Add("level", level)
-                         .Add("text", line).Text().c_str());
+                     JsonLine()
+                         .Add("event", "log")
+                         .Add("index", index)
+                         .Add("level", level)
+                         .Add("text", line)
+                         .Text()
+                         .c_str());
         std::fflush(out_);
         return;
     }
@@ -112,7 +124,10 @@ void ConsoleReporter::JobEnded(int index, bool ok, const std::string& source,
     running_.erase(index);
     if (style_ == ReportStyle::Json) {
         JsonLine line;
-        line.Add("event", "end").Add("index", index).Add("source", source).Add("output", output)
+        line.Add("event", "end")
+            .Add("index", index)
+            .Add("source", source)
+            .Add("output", output)
             .Add("outcome", ok ? "converted" : "failed");
         if (!message.empty()) line.Add("message", message);
         std::fprintf(out_, "%s\n", line.Text().c_str());
@@ -132,9 +147,15 @@ void ConsoleReporter::Error(const std::string& source, const std::string& messag
     if (style_ == ReportStyle::LiveTerminal) ClearLiveLines();
     if (style_ == ReportStyle::Json) {
         std::fprintf(out_, "%s\n",
-                     JsonLine().Add("event", "end").Add("index", -1).Add("source", source)
-                         .Add("output", "").Add("outcome", "failed").Add("message", message)
-                         .Text().c_str());
+                     JsonLine()
+                         .Add("event", "end")
+                         .Add("index", -1)
+                         .Add("source", source)
+                         .Add("output", "")
+                         .Add("outcome", "failed")
+                         .Add("message", message)
+                         .Text()
+                         .c_str());
         std::fflush(out_);
     }
     std::fprintf(err_, "tarnwick-cli: %s: %s\n", source.c_str(), message.c_str());

@@ -17,8 +17,10 @@ namespace {
 
 std::string SizeText(int64_t bytes) {
     char text[32];
-    if (bytes < 1024 * 1024) std::snprintf(text, sizeof text, "%.0f KiB", bytes / 1024.0);
-    else std::snprintf(text, sizeof text, "%.1f MiB", bytes / (1024.0 * 1024.0));
+    if (bytes < 1024 * 1024)
+        std::snprintf(text, sizeof text, "%.0f KiB", bytes / 1024.0);
+    else
+        std::snprintf(text, sizeof text, "%.1f MiB", bytes / (1024.0 * 1024.0));
     return text;
 }
 

@@ -7,13 +7,13 @@
 namespace tarnwick::cli {
 
 struct JobProgress {
-    int position = 0;             // 1-based place in the run
-    int count = 0;                // files in the run
-    std::string name;             // the source file's name
-    int32_t mediaMs = 0;          // output time reached
-    int32_t totalMs = -1;         // expected output length, -1 unknown
-    int64_t sizeBytes = 0;        // output size so far
-    double elapsedSeconds = 0;    // wall time since the job started
+    int position = 0;          // 1-based place in the run
+    int count = 0;             // files in the run
+    std::string name;          // the source file's name
+    int32_t mediaMs = 0;       // output time reached
+    int32_t totalMs = -1;      // expected output length, -1 unknown
+    int64_t sizeBytes = 0;     // output size so far
+    double elapsedSeconds = 0; // wall time since the job started
 };
 
 // Percentage of the expected length, 0 to 100, or -1 when the length is unknown.

@@ -7,9 +7,12 @@ namespace tarnwick::cli {
 std::optional<int32_t> ParseClockTime(const std::string& text) {
     std::vector<std::string> groups{""};
     for (char c : text) {
-        if (c == ':') groups.emplace_back();
-        else if (c >= '0' && c <= '9') groups.back() += c;
-        else return std::nullopt;
+        if (c == ':')
+            groups.emplace_back();
+        else if (c >= '0' && c <= '9')
+            groups.back() += c;
+        else
+            return std::nullopt;
     }
     if (groups.size() > 3) return std::nullopt;
     int64_t seconds = 0;

@@ -11,10 +11,10 @@
 
 namespace tarnwick::component {
 
-using engine::THookAction;
 using engine::haContinue;
 using engine::haIgnore;
 using engine::haStop;
+using engine::THookAction;
 
 enum TLogLevel : int32_t { llQuiet, llError, llInfo, llDebug, llAll };
 
@@ -24,7 +24,8 @@ TLogLevel LogLevelOfEngineLevel(int engineLevel);
 // The engine level a component at this log level runs its jobs with (ord(level) - 1).
 inline int EngineLevelOfLogLevel(TLogLevel level) { return static_cast<int>(level) - 1; }
 
-using TBeforeHookEvent = std::function<void(int32_t AIndex, int64_t APTS, THookAction& AHookAction)>;
+using TBeforeHookEvent =
+    std::function<void(int32_t AIndex, int64_t APTS, THookAction& AHookAction)>;
 using TCustomHookEvent =
     std::function<void(int32_t AIndex, platform::Bitmap24& ABitmap, int32_t AFrameNumber,
                        int64_t APTS, bool& AUpdate, bool& AStopHook)>;
@@ -32,7 +33,7 @@ using TLogEvent = std::function<void(int32_t AIndex, TLogLevel ALogLevel, const 
 using TProgressEvent = std::function<void(int32_t AIndex, int32_t AFrameNumber, int32_t AFPS,
                                           int32_t ACurrentDuration, float AQuality, float ABitRate,
                                           int64_t ACurrentSize, int32_t ATotalOutputDuration)>;
-using TTerminateEvent =
-    std::function<void(int32_t AIndex, bool AFinished, bool AException, const std::string& AMessage)>;
+using TTerminateEvent = std::function<void(int32_t AIndex, bool AFinished, bool AException,
+                                           const std::string& AMessage)>;
 
 } // namespace tarnwick::component

@@ -23,7 +23,8 @@ void TLogList::Clear() {
     head_.Pending.clear();
     // Unlink one by one: a long chain freed recursively could exhaust the stack.
     std::unique_ptr<TLogItem> chain = std::move(head_.Next);
-    while (chain) chain = std::move(chain->Next);
+    while (chain)
+        chain = std::move(chain->Next);
 }
 
 } // namespace tarnwick::component

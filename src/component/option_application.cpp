@@ -89,8 +89,10 @@ void ApplyOutputOptions(engine::TCustomFFmpeg& job, const TOutputOptions& option
     job.CopyTs = options.CopyTs;
 
     job.SetRecordingTimeMs(options.RecordingTime);
-    if (options.Timestamp == 0) job.RecTimestamp = std::time(nullptr);
-    else if (options.Timestamp > 0) job.RecTimestamp = LocalDaysToUnixSeconds(options.Timestamp);
+    if (options.Timestamp == 0)
+        job.RecTimestamp = std::time(nullptr);
+    else if (options.Timestamp > 0)
+        job.RecTimestamp = LocalDaysToUnixSeconds(options.Timestamp);
     if (options.Year > 0) job.Year = options.Year;
     if (options.Track > 0) job.Track = options.Track;
 
@@ -124,10 +126,9 @@ void ParseHookRanges(engine::TCustomFFmpeg& job, const std::string& text) {
         const int64_t to = RangeEdgeUs(dash == std::string::npos ? "" : piece.substr(dash + 1));
         if (to >= from && to >= 0) ranges.push_back({from, to});
     }
-    std::stable_sort(ranges.begin(), ranges.end(),
-                     [](const engine::THookRange& a, const engine::THookRange& b) {
-                         return a.EndUs < b.EndUs;
-                     });
+    std::stable_sort(
+        ranges.begin(), ranges.end(),
+        [](const engine::THookRange& a, const engine::THookRange& b) { return a.EndUs < b.EndUs; });
     job.HookRanges = std::move(ranges);
     job.HookRangeIndex = 0;
 }

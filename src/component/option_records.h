@@ -38,7 +38,7 @@ struct TOutputOptions {
     int32_t AudioBitrateTolerance = -1;
     std::string AudioLanguage;
     int32_t AudioSync = 0;
-    std::string AudioTag; // 4 characters
+    std::string AudioTag;   // 4 characters
     std::string VideoCodec; // codec name or "copy"
     bool VideoDisable = false;
     std::string FrameRate;
@@ -83,7 +83,8 @@ void ClearOutputOptions(TOutputOptions& options);
 // The text of a fixed-size record field: up to its first NUL, or the whole array.
 template <std::size_t N> std::string RecordText(const std::array<char, N>& field) {
     std::size_t length = 0;
-    while (length < N && field[length] != '\0') ++length;
+    while (length < N && field[length] != '\0')
+        ++length;
     return std::string(field.data(), length);
 }
 

@@ -23,8 +23,8 @@ constexpr int AudioBufBytes = 262144;
 constexpr int MaxChannels = 64;
 
 // The FIFO takes plane lists as void**; it only reads the list itself.
-void **FifoData(uint8_t *const *planes) {
-    return reinterpret_cast<void **>(const_cast<uint8_t **>(planes));
+void** FifoData(uint8_t* const* planes) {
+    return reinterpret_cast<void**>(const_cast<uint8_t**>(planes));
 }
 
 // A converter is made for one pair of sample formats.
@@ -60,9 +60,9 @@ int64_t TCustomFFmpeg::QueuedAudioSamples(const TOutputStreamRecord& ost) {
     return queued;
 }
 
-void TCustomFFmpeg::AudioOutput(AVFormatContext *file, TOutputStreamRecord &ost,
-                                TInputStreamRecord &ist, AVFrame *samples) {
-    AVCodecContext *enc = ost.Encoder;
+void TCustomFFmpeg::AudioOutput(AVFormatContext* file, TOutputStreamRecord& ost,
+                                TInputStreamRecord& ist, AVFrame* samples) {
+    AVCodecContext* enc = ost.Encoder;
     const auto decFormat = static_cast<AVSampleFormat>(samples->format);
     const int decChannels = samples->ch_layout.nb_channels;
     const int decRate = samples->sample_rate > 0 ? samples->sample_rate : ist.Decoder->sample_rate;
@@ -101,8 +101,8 @@ void TCustomFFmpeg::AudioOutput(AVFormatContext *file, TOutputStreamRecord &ost,
             MakeConverter(encChannels, encFormat, decRate, decChannels, decFormat, decRate);
         if (!ost.ReformatContext) {
             char text[256];
-            const char *from = AV.av_get_sample_fmt_name(decFormat);
-            const char *to = AV.av_get_sample_fmt_name(encFormat);
+            const char* from = AV.av_get_sample_fmt_name(decFormat);
+            const char* to = AV.av_get_sample_fmt_name(encFormat);
             std::snprintf(text, sizeof text, "Cannot convert %s sample format to %s sample format",
                           from ? from : "none", to ? to : "none");
             throw FFMpegException(text);
@@ -115,8 +115,8 @@ void TCustomFFmpeg::AudioOutput(AVFormatContext *file, TOutputStreamRecord &ost,
     const bool decPlanar = AV.av_sample_fmt_is_planar(decFormat);
     const int decBytes = AV.av_get_bytes_per_sample(decFormat);
     if (decPlanar && decChannels > MaxChannels) return;
-    uint8_t *const *input = samples->extended_data;
-    uint8_t *cut[MaxChannels]{};
+    uint8_t* const* input = samples->extended_data;
+    uint8_t* cut[MaxChannels]{};
     const auto skipSamples = [&](int count) {
         const int planes = decPlanar ? decChannels : 1;
         const int step = decPlanar ? decBytes : decBytes * decChannels;
@@ -189,8 +189,7 @@ void TCustomFFmpeg::AudioOutput(AVFormatContext *file, TOutputStreamRecord &ost,
             if (ost.Resampler)
                 AV.swr_set_compensation(ost.Resampler, decision.compensation, encRate);
             break;
-        case AudioSyncDecision::Action::None:
-            break;
+        case AudioSyncDecision::Action::None: break;
         }
     } else {
         // Follow the input clock, but never back: the pts of encoder frames must increase.
@@ -199,7 +198,7 @@ void TCustomFFmpeg::AudioOutput(AVFormatContext *file, TOutputStreamRecord &ost,
     }
 
     // Resample (with format conversion), or convert only, into AudioBuf.
-    uint8_t *const *out = input;
+    uint8_t* const* out = input;
     int outSamples = chunk;
     SwrContext* converter = ost.AudioResample ? ost.Resampler.get()
                             : convert         ? ost.ReformatContext.get()
@@ -207,12 +206,11 @@ void TCustomFFmpeg::AudioOutput(AVFormatContext *file, TOutputStreamRecord &ost,
     if (converter) {
         const int room = AV.swr_get_out_samples(converter, chunk);
         // A converter that cannot say how much it will give fails like one that converts.
-        if (room >= 0 &&
-            !EnsureSampleBuffer(AudioBuf, encFormat, encChannels, room, AudioBufBytes))
+        if (room >= 0 && !EnsureSampleBuffer(AudioBuf, encFormat, encChannels, room, AudioBufBytes))
             throw FFMpegException("av_malloc failed");
         outSamples = room < 0 ? room
                               : AV.swr_convert(converter, AudioBuf.Planes.data(), AudioBuf.Capacity,
-                                               const_cast<const uint8_t **>(input), chunk);
+                                               const_cast<const uint8_t**>(input), chunk);
         if (outSamples < 0) {
             // The fixed text names the old generation's converter; swr_convert failed here.
             if (ExitOnError) throw FFMpegException("av_audio_convert() failed");
@@ -233,7 +231,7 @@ void TCustomFFmpeg::AudioOutput(AVFormatContext *file, TOutputStreamRecord &ost,
         const int waiting = AV.av_audio_fifo_size(ost.AudioFifo);
         const int take = frameSamples ? frameSamples : waiting;
         if (take <= 0 || waiting < take) break;
-        AVFrame *frame = AudioEncoderFrame(ost, take);
+        AVFrame* frame = AudioEncoderFrame(ost, take);
         if (AV.av_audio_fifo_read(ost.AudioFifo, FifoData(frame->extended_data), take) < take)
             break;
         frame->pts = AV.av_rescale_q(ost.SyncOpts, AVRational{1, encRate}, enc->time_base);
@@ -242,8 +240,8 @@ void TCustomFFmpeg::AudioOutput(AVFormatContext *file, TOutputStreamRecord &ost,
     }
 }
 
-void TCustomFFmpeg::DrainAudioOutput(AVFormatContext *file, TOutputStreamRecord &ost) {
-    AVCodecContext *enc = ost.Encoder;
+void TCustomFFmpeg::DrainAudioOutput(AVFormatContext* file, TOutputStreamRecord& ost) {
+    AVCodecContext* enc = ost.Encoder;
     if (!ost.AudioFifo) return;
     const int encRate = enc->sample_rate;
     const int encChannels = enc->ch_layout.nb_channels;
@@ -271,7 +269,7 @@ void TCustomFFmpeg::DrainAudioOutput(AVFormatContext *file, TOutputStreamRecord 
                             (AV_CODEC_CAP_SMALL_LAST_FRAME | AV_CODEC_CAP_VARIABLE_FRAME_SIZE)));
         const int take = frameSamples ? std::min(waiting, frameSamples) : waiting;
         const int frameLength = shortFrameAllowed ? take : frameSamples;
-        AVFrame *frame = AudioEncoderFrame(ost, frameLength);
+        AVFrame* frame = AudioEncoderFrame(ost, frameLength);
         if (AV.av_audio_fifo_read(ost.AudioFifo, FifoData(frame->extended_data), take) < take)
             break;
         if (frameLength > take)

@@ -32,6 +32,6 @@ struct AudioSyncDecision {
 };
 
 // method must not be 0. At 50 samples or less nothing is corrected.
-AudioSyncDecision DecideAudioSync(const AudioSyncInput &input);
+AudioSyncDecision DecideAudioSync(const AudioSyncInput& input);
 
 } // namespace tarnwick::engine

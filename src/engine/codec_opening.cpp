@@ -3,9 +3,9 @@
 #include "engine/custom_ffmpeg.h"
 
 #include "binding/media_libraries.h"
+#include "engine/setup_failure.h"
 #include "platform/codec_lock.h"
 #include "platform/convert.h"
-#include "engine/setup_failure.h"
 #include "platform/ffmpeg_exception.h"
 
 #include <cstring>
@@ -25,8 +25,8 @@ struct TMetadataKey {
     size_t MaxLength;
 };
 constexpr TMetadataKey MappedMetadata[] = {
-    {"title", 511},   {"author", 511}, {"artist", 511}, {"copyright", 511}, {"comment", 511},
-    {"album", 511},   {"year", 31},    {"date", 31},    {"track", 31},      {"genre", 31},
+    {"title", 511}, {"author", 511}, {"artist", 511}, {"copyright", 511}, {"comment", 511},
+    {"album", 511}, {"year", 31},    {"date", 31},    {"track", 31},      {"genre", 31},
 };
 
 } // namespace
@@ -62,7 +62,9 @@ void TCustomFFmpeg::OpenOutputEncoders(TTranscodeTables& run, std::set<std::stri
         // one (the "ssa" and "ass" encoders share theirs).
         const AVCodec* codec =
             encoder->codec ? encoder->codec : AV.avcodec_find_encoder(encoder->codec_id);
-        if (!codec) FailWithNumbers("Unsupported codec for output stream #%d.%d", ost.FileIndex, ost.StreamIndex);
+        if (!codec)
+            FailWithNumbers("Unsupported codec for output stream #%d.%d", ost.FileIndex,
+                            ost.StreamIndex);
         binding::DictionaryHandle options;
         if (encoder->codec_type >= 0 && encoder->codec_type < MediaTypeCount)
             AV.av_dict_copy(options.Receive(), EncoderPrivateOptions[encoder->codec_type], 0);
@@ -74,9 +76,10 @@ void TCustomFFmpeg::OpenOutputEncoders(TTranscodeTables& run, std::set<std::stri
         }
         if (result >= 0) ReportUnusedOptions(options, "encoder", codec->name, reported);
         if (result < 0)
-            FailWithNumbers("Error while opening codec for output stream #%d.%d - maybe incorrect parameters "
-                 "such as bit_rate, rate, width or height",
-                 ost.FileIndex, ost.StreamIndex);
+            FailWithNumbers(
+                "Error while opening codec for output stream #%d.%d - maybe incorrect parameters "
+                "such as bit_rate, rate, width or height",
+                ost.FileIndex, ost.StreamIndex);
         GlobalHeaderBytes += encoder->extradata_size;
         // The muxer learns the encoder's parameters from the stream before the header.
         if (AV.avcodec_parameters_from_context(ost.Stream->codecpar, encoder) < 0)
@@ -114,7 +117,8 @@ void TCustomFFmpeg::OpenInputDecoders(TTranscodeTables& run) {
             if (result >= 0) RegisterDecoder(decoder);
         }
         if (result < 0)
-            FailWithNumbers("Error while opening codec for input stream #%d.%d", ist.FileIndex, ist.StreamIndex);
+            FailWithNumbers("Error while opening codec for input stream #%d.%d", ist.FileIndex,
+                            ist.StreamIndex);
     }
 }
 
@@ -159,7 +163,8 @@ void TCustomFFmpeg::OpenBitstreamFilters(TTranscodeTables& run) {
             if (AV.avcodec_parameters_copy(filter->par_in, parameters) < 0 ||
                 AV.av_bsf_init(filter) < 0) {
                 char text[256];
-                std::snprintf(text, sizeof text, "Could not open the bitstream filter %s for stream #%d.%d",
+                std::snprintf(text, sizeof text,
+                              "Could not open the bitstream filter %s for stream #%d.%d",
                               definition->name, ost.FileIndex, ost.StreamIndex);
                 throw FFMpegException(text);
             }
@@ -181,8 +186,9 @@ void TCustomFFmpeg::WriteHeaders(TTranscodeTables& run, std::set<std::string>& r
         if (result >= 0) ReportUnusedOptions(options, "muxer", output->oformat->name, reported);
         if (result < 0) {
             char text[256];
-            std::snprintf(text, sizeof text,
-                          "Could not write header for output file #%d (incorrect codec parameters ?)", f);
+            std::snprintf(
+                text, sizeof text,
+                "Could not write header for output file #%d (incorrect codec parameters ?)", f);
             throw FFMpegException(text);
         }
         allRtp = allRtp && std::strcmp(output->oformat->name, "rtp") == 0;

@@ -20,9 +20,13 @@ void Unregister(std::list<AVCodecContext*>& registry, AVCodecContext* context) {
 } // namespace
 
 void TCustomFFmpeg::RegisterEncoder(AVCodecContext* encoder) { OpenEncoders.push_front(encoder); }
-void TCustomFFmpeg::UnregisterEncoder(AVCodecContext* encoder) { Unregister(OpenEncoders, encoder); }
+void TCustomFFmpeg::UnregisterEncoder(AVCodecContext* encoder) {
+    Unregister(OpenEncoders, encoder);
+}
 void TCustomFFmpeg::RegisterDecoder(AVCodecContext* decoder) { OpenDecoders.push_front(decoder); }
-void TCustomFFmpeg::UnregisterDecoder(AVCodecContext* decoder) { Unregister(OpenDecoders, decoder); }
+void TCustomFFmpeg::UnregisterDecoder(AVCodecContext* decoder) {
+    Unregister(OpenDecoders, decoder);
+}
 
 void TCustomFFmpeg::CloseRegisteredEncoders() {
     for (AVCodecContext* encoder : OpenEncoders) {

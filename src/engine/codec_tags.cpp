@@ -17,7 +17,8 @@ bool OutputCanStoreTag(const AVOutputFormat* format, AVCodecID codec, uint32_t t
     if (tagged != AV_CODEC_ID_NONE) return false;
     // The container lists its own tags for this codec and insists on them.
     unsigned int ownTag = 0;
-    if (AV.av_codec_get_tag2(format->codec_tag, codec, &ownTag) && strictness >= FF_COMPLIANCE_NORMAL)
+    if (AV.av_codec_get_tag2(format->codec_tag, codec, &ownTag) &&
+        strictness >= FF_COMPLIANCE_NORMAL)
         return false;
     return true;
 }

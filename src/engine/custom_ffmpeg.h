@@ -481,9 +481,9 @@ public:
 
     // ======== Work buffers of the video, audio and subtitle paths (made at first need, kept
     // for later runs of the job, released by FreeJobResources) ========
-    binding::FrameHandle VideoEncodeFrame;   // the picture handed to a video encoder, per frame
-    TSampleBuffer AudioBuf;                  // resampler or sample-format converter output
-    TSampleBuffer SilenceBuffer;             // silence followed by a chunk, when the sync adds some
+    binding::FrameHandle VideoEncodeFrame; // the picture handed to a video encoder, per frame
+    TSampleBuffer AudioBuf;                // resampler or sample-format converter output
+    TSampleBuffer SilenceBuffer;           // silence followed by a chunk, when the sync adds some
     binding::LibraryMemoryHandle SubtitleEncodeBuffer; // SubtitleEncodeBufferSize bytes
     static constexpr int SubtitleEncodeBufferSize = 65536;
     void ReleaseMediaPathBuffers();

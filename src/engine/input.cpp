@@ -25,14 +25,16 @@ std::string LowerExtension(const std::string& fileName) {
     const size_t dot = fileName.find_last_of('.');
     if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
     std::string ext = fileName.substr(dot);
-    for (char& ch : ext) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    for (char& ch : ext)
+        ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
     return ext;
 }
 
 // RealMedia decoders report no pixel format until they decode; the scaler needs one.
 bool IsRealMediaExtension(const std::string& ext) {
     static const std::string realMedia = ".rmvb";
-    return !ext.empty() && ext.size() <= realMedia.size() && realMedia.compare(0, ext.size(), ext) == 0;
+    return !ext.empty() && ext.size() <= realMedia.size() &&
+           realMedia.compare(0, ext.size(), ext) == 0;
 }
 
 void SetOption(AVDictionary** options, const char* key, const std::string& value) {
@@ -46,7 +48,8 @@ AVDictionary* DemuxerOptions(const TCustomFFmpeg& job) {
     if (job.FrameRate.num > 0 && job.FrameRate.den > 0)
         SetOption(&options, "framerate",
                   std::to_string(job.FrameRate.num) + "/" + std::to_string(job.FrameRate.den));
-    if (job.AudioSampleRate > 0) SetOption(&options, "sample_rate", std::to_string(job.AudioSampleRate));
+    if (job.AudioSampleRate > 0)
+        SetOption(&options, "sample_rate", std::to_string(job.AudioSampleRate));
     if (job.AudioChannels > 0) SetOption(&options, "channels", std::to_string(job.AudioChannels));
     const int width = job.FrameWidth + job.PadLeft + job.PadRight;
     const int height = job.FrameHeight + job.PadTop + job.PadBottom;
@@ -119,7 +122,8 @@ bool TCustomFFmpeg::OpenInputFile(const std::string& fileName) {
 
     if (ProgramId != 0)
         for (unsigned i = 0; i < context->nb_programs; ++i)
-            if (context->programs[i]->id != ProgramId) context->programs[i]->discard = AVDISCARD_ALL;
+            if (context->programs[i]->id != ProgramId)
+                context->programs[i]->discard = AVDISCARD_ALL;
 
     int infoResult;
     {
@@ -214,9 +218,9 @@ bool TCustomFFmpeg::OpenInputFile(const std::string& fileName) {
     }
 
     if (context->duration != AV_NOPTS_VALUE)
-        TotalOutputDurationMs = static_cast<int32_t>(std::clamp<int64_t>(
-            std::max<int64_t>(TotalOutputDurationMs, context->duration / 1000), INT32_MIN,
-            INT32_MAX));
+        TotalOutputDurationMs = static_cast<int32_t>(
+            std::clamp<int64_t>(std::max<int64_t>(TotalOutputDurationMs, context->duration / 1000),
+                                INT32_MIN, INT32_MAX));
 
     int index;
     try {

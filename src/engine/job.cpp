@@ -74,7 +74,8 @@ void TCustomFFmpeg::FreeJobResources() {
         dictionary.reset();
     MuxerPrivateOptions.reset();
 
-    for (int i = 0; i < OutputFileCount; ++i) ReleaseOutputFile(i);
+    for (int i = 0; i < OutputFileCount; ++i)
+        ReleaseOutputFile(i);
     OutputFileCount = 0;
 
     for (int i = 0; i < InputFileCount; ++i) {

@@ -18,8 +18,10 @@ TFFmpegThread::TFFmpegThread(TCustomFFmpeg& job, platform::TConvertPriority prio
 TFFmpegThread* TCustomFFmpeg::Run(bool threaded, platform::TConvertPriority priority) {
     if (Running || Terminated) return nullptr;
     const char* refusal = nullptr;
-    if (OutputFileCount <= 0) refusal = "Must supply at least one output file";
-    else if (InputFileCount == 0) refusal = "Must supply at least one input file";
+    if (OutputFileCount <= 0)
+        refusal = "Must supply at least one output file";
+    else if (InputFileCount == 0)
+        refusal = "Must supply at least one input file";
     if (refusal) {
         FreeJobResources();
         Log(-1, refusal);
@@ -94,7 +96,8 @@ void TCustomFFmpeg::Finish() {
 
 void TCustomFFmpeg::Stop() {
     StopRequested = true;
-    if (TFFmpegThread* thread = WorkerThread.load(); thread && thread->Suspended()) thread->Resume();
+    if (TFFmpegThread* thread = WorkerThread.load(); thread && thread->Suspended())
+        thread->Resume();
 }
 
 void TCustomFFmpeg::SetVerbose(int level) {

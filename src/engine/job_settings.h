@@ -31,7 +31,8 @@ struct TPendingFileSettings {
     int32_t PadTop = 0, PadBottom = 0, PadLeft = 0, PadRight = 0;
     std::array<int32_t, 3> PadColor{16, 128, 128}; // Y, U, V
     int32_t CropTop = 0, CropBottom = 0, CropLeft = 0, CropRight = 0;
-    std::array<int32_t, 4> MaxFrames{2147483647, 2147483647, 2147483647, 2147483647}; // video, audio, data, subtitle
+    std::array<int32_t, 4> MaxFrames{2147483647, 2147483647, 2147483647,
+                                     2147483647}; // video, audio, data, subtitle
     float VideoQScale = 0;
     std::vector<uint16_t> IntraMatrix; // empty: none; else 64 coefficients
     std::vector<uint16_t> InterMatrix;
@@ -70,7 +71,6 @@ struct TPendingFileSettings {
     std::string VideoStandard;
     bool RateEmulation = false;
     int32_t ProgramId = 0;
-
 };
 
 struct TRunSettings {
@@ -109,7 +109,6 @@ struct TRunSettings {
     binding::LibraryMemoryHandle BitBuffer;
     std::vector<THookRange> HookRanges;
     int32_t HookRangeIndex = 0;
-
 };
 
 } // namespace tarnwick::engine

@@ -14,31 +14,24 @@ const char* MessageFor(int code) {
     case AVERROR(EILSEQ):
     case AVERROR_DEMUXER_NOT_FOUND:
     case AVERROR_MUXER_NOT_FOUND:
-    case -42:
-        return ": Unknown format";
+    case -42: return ": Unknown format";
     case AVERROR(EDOM):
         return ": Incorrect image filename syntax.\r\n"
                "Use '%d' to specify the image number:\r\n"
                "  for img1.jpg, img2.jpg, ..., use 'img%d.jpg';\r\n"
                "  for img001.jpg, img002.jpg, ..., use 'img%03d.jpg'.";
     case AVERROR(EINVAL):
-    case AVERROR_INVALIDDATA:
-        return ": Error while parsing header";
-    case AVERROR(ENOMEM):
-        return ": memory allocation error occurred";
+    case AVERROR_INVALIDDATA: return ": Error while parsing header";
+    case AVERROR(ENOMEM): return ": memory allocation error occurred";
     case AVERROR(EIO):
     case AVERROR_EOF:
         return ": I/O error occurred\r\nUsually that means that input file is truncated and/or "
                "corrupted.";
-    case AVERROR(ENOENT):
-        return ": no such file or directory";
+    case AVERROR(ENOENT): return ": no such file or directory";
     // A full disk must say so: the generic text would send the user looking at the file.
-    case AVERROR(ENOSPC):
-        return ": No space left on device";
-    case AVERROR(EDQUOT):
-        return ": Disk quota exceeded";
-    default:
-        return ": Error while opening file";
+    case AVERROR(ENOSPC): return ": No space left on device";
+    case AVERROR(EDQUOT): return ": Disk quota exceeded";
+    default: return ": Error while opening file";
     }
 }
 

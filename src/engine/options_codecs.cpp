@@ -22,8 +22,10 @@ namespace {
 void SetCodec(const std::string& value, std::string& codecName, bool& streamCopy) {
     if (value.empty()) return;
     codecName.clear();
-    if (value == "copy") streamCopy = true;
-    else codecName = value;
+    if (value == "copy")
+        streamCopy = true;
+    else
+        codecName = value;
 }
 
 // Four characters, the first in the lowest byte.
@@ -32,13 +34,15 @@ void SetTag(const std::string& value, const char* kind, uint32_t& tag) {
     if (value.size() != 4)
         throw FFMpegException(std::string(kind) + " tag parameter must be 4 chars");
     tag = 0;
-    for (int i = 3; i >= 0; --i) tag = (tag << 8) | static_cast<unsigned char>(value[i]);
+    for (int i = 3; i >= 0; --i)
+        tag = (tag << 8) | static_cast<unsigned char>(value[i]);
 }
 
 // The integer at the start of the text, read as far as it goes; 0 when there is none.
 int32_t LeadingInteger(const char* text) {
     size_t length = 0;
-    while (text[length] == ' ') ++length;
+    while (text[length] == ' ')
+        ++length;
     if (text[length] == '+' || text[length] == '-') ++length;
     bool hex = false;
     if (text[length] == '$') {

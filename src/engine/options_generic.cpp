@@ -42,9 +42,8 @@ void ResolveAlias(std::string& name, std::string& value) {
 
 // The library's flag per media type: video, audio, data, subtitle, attachment. A flag of 0
 // matches every option.
-constexpr int MediaTypeOptionFlags[MediaTypeCount] = {AV_OPT_FLAG_VIDEO_PARAM,
-                                                      AV_OPT_FLAG_AUDIO_PARAM, 0,
-                                                      AV_OPT_FLAG_SUBTITLE_PARAM, 0};
+constexpr int MediaTypeOptionFlags[MediaTypeCount] = {
+    AV_OPT_FLAG_VIDEO_PARAM, AV_OPT_FLAG_AUDIO_PARAM, 0, AV_OPT_FLAG_SUBTITLE_PARAM, 0};
 
 // Options this generation flags for both video and audio, and for encoding only, are the
 // quantities of one stream: bit rate, its limits, buffer size, quality, profile, level,
@@ -72,8 +71,7 @@ bool IsNumber(const std::string& value) {
 bool ValueFits(void* context, const AVOption* option, const std::string& value) {
     if (!option->unit || (option->type != AV_OPT_TYPE_INT && option->type != AV_OPT_TYPE_INT64))
         return true;
-    return IsNumber(value) ||
-           AV.av_opt_find(context, value.c_str(), option->unit, 0, 0) != nullptr;
+    return IsNumber(value) || AV.av_opt_find(context, value.c_str(), option->unit, 0, 0) != nullptr;
 }
 
 // Sets the option on the context when the context has it and takes the value; returns the
@@ -86,9 +84,8 @@ const char* SetOnContext(void* context, const std::string& name, const std::stri
 }
 
 bool ClassHasOption(const AVClass* const* privateClass, const char* name) {
-    return *privateClass &&
-           AV.av_opt_find(const_cast<AVClass**>(privateClass), name, nullptr, 0,
-                          AV_OPT_SEARCH_FAKE_OBJ) != nullptr;
+    return *privateClass && AV.av_opt_find(const_cast<AVClass**>(privateClass), name, nullptr, 0,
+                                           AV_OPT_SEARCH_FAKE_OBJ) != nullptr;
 }
 
 } // namespace
@@ -156,8 +153,8 @@ bool TCustomFFmpeg::SetGenericOption(const std::string& name, const std::string&
     if (!accepted && !keptPrivately) return false;
 
     if (accepted) OptionNames.emplace_back(accepted);
-    const bool debugging =
-        CodecOptions[AVMEDIA_TYPE_VIDEO]->debug != 0 || (FormatOptions && FormatOptions->debug != 0);
+    const bool debugging = CodecOptions[AVMEDIA_TYPE_VIDEO]->debug != 0 ||
+                           (FormatOptions && FormatOptions->debug != 0);
     if (debugging) SetVerbose(2);
     return true;
 }

@@ -118,8 +118,8 @@ void TCustomFFmpeg::SetInputTsScale(const std::string& value) {
     const int32_t stream = reader.NextInt();
     const double scale = reader.NextDouble();
     if (stream < 0 || stream >= MaxStreamsPerFile)
-        throw FFMpegException("stream index over MAX_STREAMS(" +
-                              std::to_string(MaxStreamsPerFile) + ")");
+        throw FFMpegException("stream index over MAX_STREAMS(" + std::to_string(MaxStreamsPerFile) +
+                              ")");
     // The scale is for the next input file; with the table full there is none.
     if (InputFileCount >= MaxFiles)
         throw FFMpegException("Too many input files: the input file table holds 20");

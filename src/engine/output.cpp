@@ -20,7 +20,8 @@ namespace {
 std::string Cut(const std::string& text, size_t limit) {
     if (text.size() <= limit) return text;
     size_t end = limit;
-    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
+        --end;
     return text.substr(0, end);
 }
 
@@ -50,7 +51,8 @@ bool NeedsNumberedName(const AVOutputFormat* format) {
 bool TCustomFFmpeg::HasResizingFilter(const std::string& filters) {
     static const std::string resizing = ",crop,rotate,scale,transpose,";
     std::string text = filters;
-    for (char& ch : text) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    for (char& ch : text)
+        ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
     size_t start = 0;
     while (start < text.size()) {
         size_t end = text.find(',', start);
@@ -70,7 +72,8 @@ void TCustomFFmpeg::ReleaseOutputFile(int index) {
         AV.avio_closep(&output->pb);
     OutputCodecContexts[index].clear();
     OutputStreamCopy[index].clear();
-    for (BitstreamFilterChain& chain : BitstreamFilterTable[index]) chain.clear();
+    for (BitstreamFilterChain& chain : BitstreamFilterTable[index])
+        chain.clear();
     // An output that stayed empty would look like a file that exists for a reason.
     if (output && output->url) RemoveCreatedOutputIfEmpty(OutputFileOrigins[index], output->url);
     OutputFiles[index].reset();
@@ -92,7 +95,8 @@ bool TCustomFFmpeg::OpenOutputFile(const std::string& fileName) {
             // the file on disk was not touched.
             OutputCodecContexts[OutputFileCount].clear();
             OutputStreamCopy[OutputFileCount].clear();
-            for (BitstreamFilterChain& chain : BitstreamFilterTable[OutputFileCount]) chain.clear();
+            for (BitstreamFilterChain& chain : BitstreamFilterTable[OutputFileCount])
+                chain.clear();
             OutputFiles[OutputFileCount].reset();
         }
         return false;
@@ -124,8 +128,10 @@ bool TCustomFFmpeg::OpenOutputFile(const std::string& fileName) {
     if (allocResult < 0 || !output)
         return fail(OpenErrorText(fileName, allocResult < 0 ? allocResult : AVERROR(ENOMEM)));
 
-    bool useVideo = VideoStreamCopy || format->video_codec != AV_CODEC_ID_NONE || !VideoCodecName.empty();
-    bool useAudio = AudioStreamCopy || format->audio_codec != AV_CODEC_ID_NONE || !AudioCodecName.empty();
+    bool useVideo =
+        VideoStreamCopy || format->video_codec != AV_CODEC_ID_NONE || !VideoCodecName.empty();
+    bool useAudio =
+        AudioStreamCopy || format->audio_codec != AV_CODEC_ID_NONE || !AudioCodecName.empty();
     bool useSubtitle = SubtitleStreamCopy || format->subtitle_codec != AV_CODEC_ID_NONE ||
                        !SubtitleCodecName.empty();
     if (InputFileCount > 0) {
@@ -193,7 +199,8 @@ bool TCustomFFmpeg::OpenOutputFile(const std::string& fileName) {
     // The preload became a private option of the program-stream muxers and the loop count one
     // of the GIF muxer: set on the muxer's own options where it has them.
     if (output->priv_data) {
-        AV.av_opt_set_int(output->priv_data, "preload", static_cast<int64_t>(MuxPreload * 1000000), 0);
+        AV.av_opt_set_int(output->priv_data, "preload", static_cast<int64_t>(MuxPreload * 1000000),
+                          0);
         if (std::string(format->name) == "gif")
             AV.av_opt_set_int(output->priv_data, "loop", LoopOutput, 0);
     }

@@ -91,8 +91,7 @@ uint16_t* LibraryMatrix(const std::vector<uint16_t>& matrix) {
 }
 
 // The encoder's own list wins over a pending format it cannot take.
-template <typename Format>
-Format SupportedFormat(Format wanted, const Format* list, Format end) {
+template <typename Format> Format SupportedFormat(Format wanted, const Format* list, Format end) {
     if (!list) return wanted;
     for (const Format* f = list; *f != end; ++f)
         if (*f == wanted) return wanted;
@@ -107,8 +106,7 @@ void SetLanguage(AVStream* stream, std::string& language) {
 
 // Requested tags a container cannot store are dropped here so that writing the header does not
 // fail over them.
-void DropUnstorableTag(TCustomFFmpeg& job, const AVFormatContext* output,
-                              AVCodecContext* context) {
+void DropUnstorableTag(TCustomFFmpeg& job, const AVFormatContext* output, AVCodecContext* context) {
     if (!context->codec_tag || context->codec_id == AV_CODEC_ID_NONE ||
         OutputCanStoreTag(output->oformat, context->codec_id, context->codec_tag,
                           output->strict_std_compliance))
@@ -204,8 +202,8 @@ void TCustomFFmpeg::NewVideoStream(AVFormatContext* output) {
         if (!IntraMatrix.empty()) context->intra_matrix = LibraryMatrix(IntraMatrix);
         if (!InterMatrix.empty()) context->inter_matrix = LibraryMatrix(InterMatrix);
         if (!overrides.empty()) {
-            context->rc_override =
-                static_cast<LibraryRcOverride*>(AV.av_malloc(overrides.size() * sizeof(LibraryRcOverride)));
+            context->rc_override = static_cast<LibraryRcOverride*>(
+                AV.av_malloc(overrides.size() * sizeof(LibraryRcOverride)));
             if (context->rc_override) {
                 std::memcpy(context->rc_override, overrides.data(),
                             overrides.size() * sizeof(LibraryRcOverride));
@@ -269,9 +267,9 @@ void TCustomFFmpeg::NewAudioStream(AVFormatContext* output) {
             context->flags |= AV_CODEC_FLAG_QSCALE;
             context->global_quality = static_cast<int>(AudioQScale * FF_QP2LAMBDA);
         }
-        context->sample_fmt = SupportedFormat(static_cast<AVSampleFormat>(AudioSampleFmt),
-                                              encoder ? encoder->sample_fmts : nullptr,
-                                              AV_SAMPLE_FMT_NONE);
+        context->sample_fmt =
+            SupportedFormat(static_cast<AVSampleFormat>(AudioSampleFmt),
+                            encoder ? encoder->sample_fmts : nullptr, AV_SAMPLE_FMT_NONE);
         DropUnstorableTag(*this, output, context);
     }
     AV.av_channel_layout_uninit(&context->ch_layout);
@@ -297,7 +295,8 @@ void TCustomFFmpeg::NewSubtitleStream(AVFormatContext* output) {
             codecId = AV.av_guess_codec(output->oformat, nullptr, output->url, nullptr,
                                         AVMEDIA_TYPE_SUBTITLE);
             encoder = AV.avcodec_find_encoder(codecId);
-        } else if (!FindCodecId(SubtitleCodecName, AVMEDIA_TYPE_SUBTITLE, true, codecId, &encoder)) {
+        } else if (!FindCodecId(SubtitleCodecName, AVMEDIA_TYPE_SUBTITLE, true, codecId,
+                                &encoder)) {
             SubtitleCodecName.clear();
             SubtitleLanguage.clear();
             throw FFMpegException(LastErrorText);

@@ -40,10 +40,9 @@ void NoteCodedFrame(TCodedFrameInfo& coded, const AVPacket* packet) {
 int AudioFrameCapacity(const AVFrame* frame) {
     if (!frame->buf[0]) return 0;
     const int bytes = AV.av_get_bytes_per_sample(static_cast<AVSampleFormat>(frame->format));
-    const int perSample =
-        AV.av_sample_fmt_is_planar(static_cast<AVSampleFormat>(frame->format))
-            ? bytes
-            : bytes * frame->ch_layout.nb_channels;
+    const int perSample = AV.av_sample_fmt_is_planar(static_cast<AVSampleFormat>(frame->format))
+                              ? bytes
+                              : bytes * frame->ch_layout.nb_channels;
     return perSample > 0 ? frame->linesize[0] / perSample : 0;
 }
 
@@ -61,11 +60,14 @@ void TCustomFFmpeg::FilterAndMux(AVPacket* packet, AVFormatContext* file, TOutpu
                                  size_t first) {
     if (first == ost.BitstreamFilters.size()) {
         packet->stream_index = ost.StreamIndex;
-        if (packet->pts != AV_NOPTS_VALUE) ost.LastPts = packet->pts;
-        else if (packet->dts != AV_NOPTS_VALUE) ost.LastPts = packet->dts;
+        if (packet->pts != AV_NOPTS_VALUE)
+            ost.LastPts = packet->pts;
+        else if (packet->dts != AV_NOPTS_VALUE)
+            ost.LastPts = packet->dts;
         const int result = AV.av_interleaved_write_frame(file, packet);
         AV.av_packet_unref(packet);
-        if (result < 0) throw FFMpegException(OpenErrorText("av_interleaved_write_frame()", result));
+        if (result < 0)
+            throw FFMpegException(OpenErrorText("av_interleaved_write_frame()", result));
         return;
     }
     AVBSFContext* filter = ost.BitstreamFilters[first];
@@ -121,9 +123,10 @@ int TCustomFFmpeg::EncodeFrame(AVFormatContext* file, TOutputStreamRecord& ost,
         // Video encoders of this generation leave the duration open; the muxer needs it to
         // give the last picture its time.
         if (packet->duration == 0 && encoder->codec_type == AVMEDIA_TYPE_VIDEO)
-            packet->duration = encoder->framerate.num > 0 && encoder->framerate.den > 0
-                                   ? AV.av_rescale_q(1, av_inv_q(encoder->framerate), encoder->time_base)
-                                   : 1;
+            packet->duration =
+                encoder->framerate.num > 0 && encoder->framerate.den > 0
+                    ? AV.av_rescale_q(1, av_inv_q(encoder->framerate), encoder->time_base)
+                    : 1;
         byteCounter += packet->size;
         written += packet->size;
         if (ost.PassLogFile && encoder->stats_out)

@@ -9,9 +9,9 @@ namespace tarnwick::engine {
 
 using binding::AV;
 
-bool CropPicture(PicturePlanes &view, const PicturePlanes &source, AVPixelFormat format, int top,
+bool CropPicture(PicturePlanes& view, const PicturePlanes& source, AVPixelFormat format, int top,
                  int left) {
-    const AVPixFmtDescriptor *descriptor = AV.av_pix_fmt_desc_get(format);
+    const AVPixFmtDescriptor* descriptor = AV.av_pix_fmt_desc_get(format);
     if (!descriptor || top < 0 || left < 0) return false;
     if (descriptor->flags & (AV_PIX_FMT_FLAG_HWACCEL | AV_PIX_FMT_FLAG_BITSTREAM)) return false;
 
@@ -44,10 +44,10 @@ bool CropPicture(PicturePlanes &view, const PicturePlanes &source, AVPixelFormat
     return true;
 }
 
-bool PadPicture(PicturePlanes &target, const PicturePlanes *source, int height, int width,
+bool PadPicture(PicturePlanes& target, const PicturePlanes* source, int height, int width,
                 AVPixelFormat format, int top, int bottom, int left, int right,
-                const std::array<int, 3> &color) {
-    const AVPixFmtDescriptor *descriptor = Planar8BitDescriptor(format);
+                const std::array<int, 3>& color) {
+    const AVPixFmtDescriptor* descriptor = Planar8BitDescriptor(format);
     if (!descriptor || width <= 0 || height <= 0) return false;
     if (top < 0 || bottom < 0 || left < 0 || right < 0 || top + bottom > height ||
         left + right > width)
@@ -70,7 +70,7 @@ bool PadPicture(PicturePlanes &target, const PicturePlanes *source, int height, 
             std::min(innerHeight, CeilShift(height - top - bottom, geometry.shiftY));
 
         for (int y = 0; y < planeHeight; ++y) {
-            uint8_t *row = target.data[plane] + static_cast<ptrdiff_t>(y) * target.linesize[plane];
+            uint8_t* row = target.data[plane] + static_cast<ptrdiff_t>(y) * target.linesize[plane];
             const int innerRow = y - bandTop;
             if (innerRow < 0 || innerRow >= innerHeight) {
                 std::memset(row, value, planeWidth);

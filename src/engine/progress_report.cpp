@@ -31,7 +31,8 @@ public:
         va_start(args, format);
         const int written = std::vsnprintf(text_ + length_, sizeof text_ - length_, format, args);
         va_end(args);
-        if (written > 0) length_ = std::min(sizeof text_ - 1, length_ + static_cast<size_t>(written));
+        if (written > 0)
+            length_ = std::min(sizeof text_ - 1, length_ + static_cast<size_t>(written));
     }
     const char* Text() const { return text_; }
 
@@ -75,15 +76,18 @@ void TCustomFFmpeg::ProgressReport(TTranscodeTables& run, bool final) {
                 if (qp >= 0 && qp < static_cast<int>(QpHistogramCounts.size()))
                     QpHistogramCounts[qp] += 1;
                 for (int j = 0; j < 32; ++j)
-                    line.Append("%X", static_cast<int>(std::lrint(std::log2(QpHistogramCounts[j] + 1))));
+                    line.Append("%X",
+                                static_cast<int>(std::lrint(std::log2(QpHistogramCounts[j] + 1))));
             }
             if (encoder->flags & AV_CODEC_FLAG_PSNR) {
                 double errorSum = 0;
                 double scaleSum = 0;
                 line.Append("PSNR=");
                 for (int j = 0; j < 3; ++j) {
-                    double error = static_cast<double>(final ? encoder->error[j] : ost.CodedFrame.Error[j]);
-                    double scale = static_cast<double>(encoder->width) * encoder->height * 255.0 * 255.0;
+                    double error =
+                        static_cast<double>(final ? encoder->error[j] : ost.CodedFrame.Error[j]);
+                    double scale =
+                        static_cast<double>(encoder->width) * encoder->height * 255.0 * 255.0;
                     if (final) scale *= frameNumber;
                     if (j) scale /= 4;
                     errorSum += error;
@@ -126,7 +130,8 @@ void TCustomFFmpeg::ProgressReport(TTranscodeTables& run, bool final) {
     }
 }
 
-void TCustomFFmpeg::WriteFrameStatistics(AVFormatContext*, TOutputStreamRecord& ost, int frameSize) {
+void TCustomFFmpeg::WriteFrameStatistics(AVFormatContext*, TOutputStreamRecord& ost,
+                                         int frameSize) {
     if (!VstatsFile) {
         VstatsFile.reset(std::fopen(VstatsFileName.c_str(), "w"));
         if (!VstatsFile) throw FFMpegException("fopen fail: " + VstatsFileName);

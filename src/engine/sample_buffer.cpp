@@ -9,7 +9,7 @@ namespace tarnwick::engine {
 
 using binding::AV;
 
-bool EnsureSampleBuffer(TSampleBuffer &buffer, AVSampleFormat format, int channels, int samples,
+bool EnsureSampleBuffer(TSampleBuffer& buffer, AVSampleFormat format, int channels, int samples,
                         int minimumBytes) {
     const int bytesPerSample = AV.av_get_bytes_per_sample(format);
     if (bytesPerSample <= 0 || channels <= 0 || samples < 0) return false;

@@ -112,25 +112,26 @@ void TCustomFFmpeg::PrepareStreamCopy(const TTranscodeTables& run, TOutputStream
     switch (in->codec_type) {
     case AVMEDIA_TYPE_AUDIO:
         if (AudioVolume != 256)
-            throw FFMpegException("-acodec copy and -vol are incompatible (frames are not decoded)");
+            throw FFMpegException(
+                "-acodec copy and -vol are incompatible (frames are not decoded)");
         if (out->block_align == 1 && out->codec_id == AV_CODEC_ID_MP3) out->block_align = 0;
         if (out->codec_id == AV_CODEC_ID_AC3) out->block_align = 0;
         break;
     case AVMEDIA_TYPE_VIDEO:
         if (CustomHookHandler)
-            throw FFMpegException("-vcodec copy and CustomHook are incompatible (frames are not decoded)");
+            throw FFMpegException(
+                "-vcodec copy and CustomHook are incompatible (frames are not decoded)");
         if (UsingVhook)
-            throw FFMpegException("-vcodec copy and -vhook are incompatible (frames are not decoded)");
+            throw FFMpegException(
+                "-vcodec copy and -vhook are incompatible (frames are not decoded)");
         // The muxer refuses a stream whose two aspect ratios disagree; the stream's one was
         // chosen for the output.
         if (ost.Stream->sample_aspect_ratio.num != 0)
             out->sample_aspect_ratio = ost.Stream->sample_aspect_ratio;
         CopyDisplayMatrix(ist.Stream, ost.Stream);
         break;
-    case AVMEDIA_TYPE_SUBTITLE:
-        break;
-    default:
-        throw FFMpegException("invalid codec_type of output stream");
+    case AVMEDIA_TYPE_SUBTITLE: break;
+    default: throw FFMpegException("invalid codec_type of output stream");
     }
 }
 
@@ -170,8 +171,7 @@ void TCustomFFmpeg::PrepareEncoding(TOutputStreamRecord& ost, TInputStreamRecord
             encoder->time_base = ist.Stream->time_base;
         GiveSubtitleHeader(encoder, ist.Stream->codecpar);
         break;
-    default:
-        throw FFMpegException("invalid codec_type of output stream");
+    default: throw FFMpegException("invalid codec_type of output stream");
     }
     ost.EncodingNeeded = true;
     ist.DecodingNeeded = true;

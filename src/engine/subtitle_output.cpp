@@ -11,8 +11,8 @@ namespace tarnwick::engine {
 using binding::AV;
 using platform::FFMpegException;
 
-void TCustomFFmpeg::WriteSubtitle(AVFormatContext *file, TOutputStreamRecord &ost, int64_t pts,
-                                  AVSubtitle *subtitle, TInputStreamRecord &ist) {
+void TCustomFFmpeg::WriteSubtitle(AVFormatContext* file, TOutputStreamRecord& ost, int64_t pts,
+                                  AVSubtitle* subtitle, TInputStreamRecord& ist) {
     if (pts == AV_NOPTS_VALUE) {
         if (ExitOnError) throw FFMpegException("Subtitle packets must have a pts");
         Log(0, "Subtitle packets must have a pts");
@@ -22,7 +22,7 @@ void TCustomFFmpeg::WriteSubtitle(AVFormatContext *file, TOutputStreamRecord &os
         SubtitleEncodeBuffer.reset(static_cast<uint8_t*>(AV.av_malloc(SubtitleEncodeBufferSize)));
     if (!SubtitleEncodeBuffer) throw FFMpegException("av_malloc fail");
 
-    AVCodecContext *enc = ost.Encoder;
+    AVCodecContext* enc = ost.Encoder;
     const AVRational outputBase = ost.Stream->time_base;
     const AVRational milliseconds{1, 1000};
     const int64_t basePts = AV.av_rescale_q(pts, ist.Stream->time_base, outputBase);
@@ -38,7 +38,7 @@ void TCustomFFmpeg::WriteSubtitle(AVFormatContext *file, TOutputStreamRecord &os
     // A DVB subtitle is written twice: once to show it and once, at its end time, to clear it.
     const bool dvb = enc->codec_id == AV_CODEC_ID_DVB_SUBTITLE;
     const int count = dvb ? 2 : 1;
-    AVPacket *packet = ost.Packet;
+    AVPacket* packet = ost.Packet;
     for (int i = 0; i < count; ++i) {
         if (i == 1) subtitle->num_rects = 0;
         const int size = AV.avcodec_encode_subtitle(enc, SubtitleEncodeBuffer,

@@ -58,7 +58,8 @@ void TCustomFFmpeg::ApplyTarget(const std::string& type, const std::string& norm
                     found = NormOfRate(input->streams[i]->avg_frame_rate, n);
         }
         if (!found) n = defaultNorm == "film" ? nmFilm : defaultNorm == "ntsc" ? nmNtsc : nmPal;
-        if (Verbose > 0 && LogHandler) LogFormat(1, "Assuming %s for target.", n == nmPal ? "PAL" : "NTSC");
+        if (Verbose > 0 && LogHandler)
+            LogFormat(1, "Assuming %s for target.", n == nmPal ? "PAL" : "NTSC");
     }
     const bool ntscSize = n != nmPal;
     static const char* const frameRates[] = {"25", "30000/1001", "24000/1001"};

@@ -44,7 +44,8 @@ void TCustomFFmpeg::SetUpRun(TTranscodeTables& run, const TStreamMap* streamMaps
     BuildInputTables(run);
     CheckOutputs(run, streamMaps, streamMapCount);
     BuildOutputTable(run, streamMaps, streamMapCount);
-    for (int n = 0; n < static_cast<int>(run.OutputStreams.size()); ++n) PrepareOutputStream(run, n);
+    for (int n = 0; n < static_cast<int>(run.OutputStreams.size()); ++n)
+        PrepareOutputStream(run, n);
     for (int f = 0; f < run.OutputFileCount; ++f)
         AV.av_dump_format(run.OutputFiles[f], f, run.OutputFiles[f]->url, 1);
     LogStreamMapping(run);

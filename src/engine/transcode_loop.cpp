@@ -64,7 +64,8 @@ int TCustomFFmpeg::ChooseInputFile(const TTranscodeTables& run, double& outputTi
             }
         }
         const int type = ost.Encoder->codec_type;
-        if (type >= 0 && type < static_cast<int>(MaxFrames.size()) && ost.FrameNumber >= MaxFrames[type])
+        if (type >= 0 && type < static_cast<int>(MaxFrames.size()) &&
+            ost.FrameNumber >= MaxFrames[type])
             return -1;
     }
     return file;
@@ -94,7 +95,8 @@ void TCustomFFmpeg::RunMainLoop(TTranscodeTables& run) {
         const bool known = packet->stream_index < input.StreamCount;
         if (DoPktDump)
             AV.av_pkt_dump_log2(nullptr, binding::EngineToLibraryLogLevel(2), packet, DoHexDump,
-                                known ? run.InputFiles[file]->streams[packet->stream_index] : nullptr);
+                                known ? run.InputFiles[file]->streams[packet->stream_index]
+                                      : nullptr);
         const int index = input.FirstStreamIndex + packet->stream_index;
         if (known && !run.InputStreams[index].Discard) {
             TInputStreamRecord& ist = run.InputStreams[index];
@@ -126,9 +128,8 @@ void TCustomFFmpeg::CorrectTimestamps(TInputStreamRecord& ist, AVPacket* packet)
     if (packet->dts != AV_NOPTS_VALUE) packet->dts += offset;
     if (packet->pts != AV_NOPTS_VALUE) packet->pts += offset;
 
-    const double scale = ist.StreamIndex < MaxStreamsPerFile
-                             ? InputTsScale[ist.FileIndex][ist.StreamIndex]
-                             : 0;
+    const double scale =
+        ist.StreamIndex < MaxStreamsPerFile ? InputTsScale[ist.FileIndex][ist.StreamIndex] : 0;
     if (scale != 0) {
         if (packet->pts != AV_NOPTS_VALUE) packet->pts = RoundedScale(packet->pts, scale);
         if (packet->dts != AV_NOPTS_VALUE) packet->dts = RoundedScale(packet->dts, scale);

@@ -17,7 +17,7 @@
 namespace tarnwick::engine {
 
 struct TInputFileRecord {
-    bool EofReached = false; // the demuxer reported its end; set by the loop
+    bool EofReached = false;      // the demuxer reported its end; set by the loop
     int32_t FirstStreamIndex = 0; // index of this file's first stream in the input-stream table
     int32_t StreamCount = 0;
 };
@@ -32,13 +32,13 @@ struct TInputStreamRecord {
     bool Discard = true; // no output takes this stream: its packets are dropped unread
     bool DecodingNeeded = false;
     bool RateEmulation = false; // feed no faster than real time
-    int64_t RateEmuStart = 0; // av_gettime when reading began (µs)
+    int64_t RateEmuStart = 0;   // av_gettime when reading began (µs)
     int32_t RateEmuFrames = 0;
     int64_t NextPts = AV_NOPTS_VALUE; // µs: expected time of the next decoded data
-    int64_t Pts = 0; // µs: time of the data being processed
-    bool IsStart = true; // nothing inserted or discarded yet by the audio sync
-    int32_t Quality = 0; // quality (lambda) of the last decoded picture
-    int32_t RequestedChannels = 0; // channel count asked of the audio decoder; 0 none
+    int64_t Pts = 0;                  // µs: time of the data being processed
+    bool IsStart = true;              // nothing inserted or discarded yet by the audio sync
+    int32_t Quality = 0;              // quality (lambda) of the last decoded picture
+    int32_t RequestedChannels = 0;    // channel count asked of the audio decoder; 0 none
     // Every decoded frame of this stream arrives here; reused for the whole run. After the video
     // pre-processing it is the picture handed to the filter graph or to VideoOutput.
     binding::FrameHandle DecodedFrame;
@@ -84,13 +84,13 @@ struct TCodedFrameInfo {
 struct TOutputStreamRecord {
     int32_t FileIndex = 0;
     int32_t StreamIndex = 0;
-    int32_t SourceIndex = 0; // index of the source stream in the input-stream table
+    int32_t SourceIndex = 0;    // index of the source stream in the input-stream table
     AVStream* Stream = nullptr; // the muxer's stream (not owned)
     // The job's encoder context, OutputCodecContexts[FileIndex][StreamIndex] (not owned). For
     // a stream copy it carries the copy's time base (the unit of its timestamps before muxing).
     AVCodecContext* Encoder = nullptr;
-    bool EncodingNeeded = false; // false: stream copy
-    int32_t FrameNumber = 0; // frames (or packets, for a copy) written so far
+    bool EncodingNeeded = false;             // false: stream copy
+    int32_t FrameNumber = 0;                 // frames (or packets, for a copy) written so far
     TInputStreamRecord* SyncInput = nullptr; // input whose time drives this stream's sync
     int64_t SyncOpts = 0; // output position in encoder time-base units (video frames, samples)
     // The pts (in Stream->time_base) of the last packet WritePacket wrote for this stream:

@@ -75,7 +75,8 @@ void TCustomFFmpeg::CheckOutputs(const TTranscodeTables& run, const TStreamMap* 
         if (!streamExists(map.FileIndex, map.StreamIndex))
             FailWithNumbers("Could not find input stream #%d.%d", map.FileIndex, map.StreamIndex);
         if (!streamExists(map.SyncFileIndex, map.SyncStreamIndex))
-            FailWithNumbers("Could not find sync stream #%d.%d", map.SyncFileIndex, map.SyncStreamIndex);
+            FailWithNumbers("Could not find sync stream #%d.%d", map.SyncFileIndex,
+                            map.SyncStreamIndex);
     }
 }
 
@@ -101,7 +102,8 @@ int TCustomFFmpeg::FindProgramStream(const TTranscodeTables& run, AVMediaType ty
 void TCustomFFmpeg::BuildOutputTable(TTranscodeTables& run, const TStreamMap* streamMaps,
                                      int streamMapCount) {
     int total = 0;
-    for (int f = 0; f < run.OutputFileCount; ++f) total += static_cast<int>(run.OutputFiles[f]->nb_streams);
+    for (int f = 0; f < run.OutputFileCount; ++f)
+        total += static_cast<int>(run.OutputFiles[f]->nb_streams);
     run.OutputStreams.resize(total);
     int n = 0;
     for (int f = 0; f < run.OutputFileCount; ++f) {
@@ -114,7 +116,8 @@ void TCustomFFmpeg::BuildOutputTable(TTranscodeTables& run, const TStreamMap* st
             const auto& encoders = OutputCodecContexts[f];
             ost.Encoder = s < static_cast<int>(encoders.size()) ? encoders[s].get() : nullptr;
             if (!ost.Encoder) throw FFMpegException("invalid codec_type of output stream");
-            ost.EncodingNeeded = !(s < static_cast<int>(OutputStreamCopy[f].size()) && OutputStreamCopy[f][s]);
+            ost.EncodingNeeded =
+                !(s < static_cast<int>(OutputStreamCopy[f].size()) && OutputStreamCopy[f][s]);
             ost.Packet.reset(AV.av_packet_alloc());
             ost.FilterPacket.reset(AV.av_packet_alloc());
             if (!ost.Packet || !ost.FilterPacket) throw FFMpegException("av_mallocz fail");
@@ -128,8 +131,9 @@ void TCustomFFmpeg::BuildOutputTable(TTranscodeTables& run, const TStreamMap* st
                 if (MediaType(run.InputStreams[source]) != type) {
                     AV.av_dump_format(output, f, output->url, 1);
                     char text[256];
-                    std::snprintf(text, sizeof text, "Codec type mismatch for mapping #%d.%d -> #%d.%d",
-                                  map.FileIndex, map.StreamIndex, f, s);
+                    std::snprintf(text, sizeof text,
+                                  "Codec type mismatch for mapping #%d.%d -> #%d.%d", map.FileIndex,
+                                  map.StreamIndex, f, s);
                     throw FFMpegException(text);
                 }
             } else if (ProgramId != 0) {
@@ -164,8 +168,9 @@ void TCustomFFmpeg::BuildOutputTable(TTranscodeTables& run, const TStreamMap* st
             ist.Discard = false;
             if (streamMapCount > 0) {
                 const TStreamMap& map = streamMaps[n];
-                ost.SyncInput = &run.InputStreams[run.InputFileRecords[map.SyncFileIndex].FirstStreamIndex +
-                                                  map.SyncStreamIndex];
+                ost.SyncInput =
+                    &run.InputStreams[run.InputFileRecords[map.SyncFileIndex].FirstStreamIndex +
+                                      map.SyncStreamIndex];
             } else {
                 ost.SyncInput = &ist;
             }

@@ -20,16 +20,16 @@ namespace {
 
 // A crop or pad the picture cannot take: raised with ExitOnError, else logged; the picture is
 // not encoded either way.
-void PictureFailure(TCustomFFmpeg &job, const char *text) {
+void PictureFailure(TCustomFFmpeg& job, const char* text) {
     if (job.ExitOnError) throw FFMpegException(text);
     job.Log(0, text);
 }
 
 } // namespace
 
-int TCustomFFmpeg::VideoOutput(AVFormatContext *file, TOutputStreamRecord &ost,
-                               TInputStreamRecord &ist, AVFrame *picture) {
-    AVCodecContext *enc = ost.Encoder;
+int TCustomFFmpeg::VideoOutput(AVFormatContext* file, TOutputStreamRecord& ost,
+                               TInputStreamRecord& ist, AVFrame* picture) {
+    AVCodecContext* enc = ost.Encoder;
     const double timeBase = av_q2d(enc->time_base);
     const double syncTime =
         static_cast<double>((ost.SyncInput ? ost.SyncInput->Pts : ist.Pts) - StartTime) / 1000000.0;
@@ -77,7 +77,7 @@ int TCustomFFmpeg::VideoOutput(AVFormatContext *file, TOutputStreamRecord &ost,
     const bool scale = formattedWidth != innerWidth || formattedHeight != innerHeight ||
                        inputFormat != enc->pix_fmt;
 
-    AVFrame *finalPicture = picture;
+    AVFrame* finalPicture = picture;
     if (scale || ost.VideoPad) {
         if (!PrepareWritablePicture(ost.ResamplePicture, enc->pix_fmt, enc->width, enc->height))
             throw FFMpegException("Cannot allocate temp picture, check pix fmt");
@@ -88,7 +88,7 @@ int TCustomFFmpeg::VideoOutput(AVFormatContext *file, TOutputStreamRecord &ost,
             PictureFailure(*this, "error padding picture");
             return 0;
         }
-        const PicturePlanes *paddingSource = &formatted;
+        const PicturePlanes* paddingSource = &formatted;
         if (scale) {
             // The cached call frees the context it is given when it makes another.
             ost.ScaleContext.reset(AV.sws_getCachedContext(
@@ -111,7 +111,7 @@ int TCustomFFmpeg::VideoOutput(AVFormatContext *file, TOutputStreamRecord &ost,
 
     // The encoder gets a reference, so it may keep the picture while it looks ahead.
     if (!VideoEncodeFrame) VideoEncodeFrame.reset(AV.av_frame_alloc());
-    AVFrame *frame = VideoEncodeFrame;
+    AVFrame* frame = VideoEncodeFrame;
     if (!frame || AV.av_frame_ref(frame, finalPicture) < 0)
         throw FFMpegException("Video encoding failed");
     if (finalPicture == picture) {
@@ -123,7 +123,7 @@ int TCustomFFmpeg::VideoOutput(AVFormatContext *file, TOutputStreamRecord &ost,
         AV.av_frame_copy_props(frame, picture);
     }
     frame->interlaced_frame = picture->interlaced_frame;
-    const AVCodecContext *videoOptions = CodecOptions[AVMEDIA_TYPE_VIDEO];
+    const AVCodecContext* videoOptions = CodecOptions[AVMEDIA_TYPE_VIDEO];
     if (videoOptions &&
         (videoOptions->flags & (AV_CODEC_FLAG_INTERLACED_DCT | AV_CODEC_FLAG_INTERLACED_ME)))
         frame->top_field_first = TopFieldFirst != -1 ? TopFieldFirst : picture->top_field_first;

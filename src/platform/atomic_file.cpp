@@ -39,8 +39,8 @@ bool ReplaceFileContents(const std::string& path, std::string_view content) {
     std::string temporary = path + ".tmp-XXXXXX";
     const int fd = ::mkstemp(temporary.data());
     if (fd < 0) return false;
-    const bool written = WriteAll(fd, content) && ::fchmod(fd, ModeForReplacement(path)) == 0 &&
-                         ::fsync(fd) == 0;
+    const bool written =
+        WriteAll(fd, content) && ::fchmod(fd, ModeForReplacement(path)) == 0 && ::fsync(fd) == 0;
     const bool closed = ::close(fd) == 0;
     if (!written || !closed || ::rename(temporary.c_str(), path.c_str()) != 0) {
         const int reason = errno; // the caller may report it

@@ -19,7 +19,8 @@ bool IsBlankOrControl(char c) { return static_cast<unsigned char>(c) <= ' '; }
 
 int64_t ParseInteger(std::string_view text, int64_t minValue, int64_t maxValue) {
     size_t i = 0;
-    while (i < text.size() && text[i] == ' ') ++i;
+    while (i < text.size() && text[i] == ' ')
+        ++i;
     bool negative = false;
     if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
         negative = text[i] == '-';
@@ -29,7 +30,8 @@ int64_t ParseInteger(std::string_view text, int64_t minValue, int64_t maxValue) 
     if (i < text.size() && text[i] == '$') {
         base = 16;
         ++i;
-    } else if (i + 1 < text.size() && text[i] == '0' && (text[i + 1] == 'x' || text[i + 1] == 'X')) {
+    } else if (i + 1 < text.size() && text[i] == '0' &&
+               (text[i + 1] == 'x' || text[i + 1] == 'X')) {
         base = 16;
         i += 2;
     }
@@ -40,9 +42,12 @@ int64_t ParseInteger(std::string_view text, int64_t minValue, int64_t maxValue) 
     for (; i < text.size(); ++i) {
         const auto c = static_cast<unsigned char>(text[i]);
         int digit;
-        if (std::isdigit(c)) digit = c - '0';
-        else if (base == 16 && std::isxdigit(c)) digit = std::tolower(c) - 'a' + 10;
-        else InvalidInteger(text);
+        if (std::isdigit(c))
+            digit = c - '0';
+        else if (base == 16 && std::isxdigit(c))
+            digit = std::tolower(c) - 'a' + 10;
+        else
+            InvalidInteger(text);
         if (value < (limit + digit) / base) InvalidInteger(text);
         value = value * base - digit;
     }
@@ -76,17 +81,20 @@ double StrToFloat(std::string_view text) {
     const size_t n = trimmed.size();
     if (i < n && (trimmed[i] == '+' || trimmed[i] == '-')) ++i;
     size_t digits = 0;
-    while (i < n && std::isdigit(static_cast<unsigned char>(trimmed[i]))) ++i, ++digits;
+    while (i < n && std::isdigit(static_cast<unsigned char>(trimmed[i])))
+        ++i, ++digits;
     if (i < n && trimmed[i] == '.') {
         ++i;
-        while (i < n && std::isdigit(static_cast<unsigned char>(trimmed[i]))) ++i, ++digits;
+        while (i < n && std::isdigit(static_cast<unsigned char>(trimmed[i])))
+            ++i, ++digits;
     }
     if (digits == 0) return invalid();
     if (i < n && (trimmed[i] == 'e' || trimmed[i] == 'E')) {
         ++i;
         if (i < n && (trimmed[i] == '+' || trimmed[i] == '-')) ++i;
         size_t expDigits = 0;
-        while (i < n && std::isdigit(static_cast<unsigned char>(trimmed[i]))) ++i, ++expDigits;
+        while (i < n && std::isdigit(static_cast<unsigned char>(trimmed[i])))
+            ++i, ++expDigits;
         if (expDigits == 0) return invalid();
     }
     if (i != n) return invalid();
@@ -105,8 +113,10 @@ double CStrToD(const char* text, char** end) {
 std::string Trim(std::string_view text) {
     size_t begin = 0;
     size_t end = text.size();
-    while (begin < end && IsBlankOrControl(text[begin])) ++begin;
-    while (end > begin && IsBlankOrControl(text[end - 1])) --end;
+    while (begin < end && IsBlankOrControl(text[begin]))
+        ++begin;
+    while (end > begin && IsBlankOrControl(text[end - 1]))
+        --end;
     return std::string(text.substr(begin, end - begin));
 }
 

@@ -26,8 +26,7 @@ public:
                            std::string_view defaultValue) const;
     // The value read as an integer (decimal, or hexadecimal after "$" or "0x"); the default
     // when it is missing or is not a whole number that fits.
-    int32_t ReadInteger(std::string_view section, std::string_view key,
-                        int32_t defaultValue) const;
+    int32_t ReadInteger(std::string_view section, std::string_view key, int32_t defaultValue) const;
 
     // Sets the key, creating the file, the section and the key as needed; other lines keep
     // their text and order. Line breaks in the value become blanks, so a value cannot add

@@ -57,7 +57,8 @@ bool RunLoopScheduler::RunUntil(const std::function<bool()>& done,
         if (done()) return true;
         std::unique_lock lock(mutex_);
         auto wakeAt = deadline;
-        for (const auto& item : items_) wakeAt = std::min(wakeAt, item.due);
+        for (const auto& item : items_)
+            wakeAt = std::min(wakeAt, item.due);
         if (std::chrono::steady_clock::now() >= deadline) return done();
         // A short upper bound keeps predicates that change without a Wake responsive.
         changed_.wait_until(lock, std::min(wakeAt, std::chrono::steady_clock::now() +

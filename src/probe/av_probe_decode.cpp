@@ -93,7 +93,7 @@ void TAVProbe::OpenDecoder(int streamIndex) {
     const AVCodec* decoder = AV.avcodec_find_decoder(stream.codecpar->codec_id);
     if (!decoder)
         engine::FailWithNumbers("Unsupported codec (id=%d) for input file stream #%d",
-                        stream.codecpar->codec_id, streamIndex);
+                                stream.codecpar->codec_id, streamIndex);
     binding::CodecContextHandle context(AV.avcodec_alloc_context3(decoder));
     bool opened = context && AV.avcodec_parameters_to_context(context, stream.codecpar) >= 0;
     if (opened) {

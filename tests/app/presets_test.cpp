@@ -54,11 +54,11 @@ TEST(Presets, ListKeysReadInOrderWithTheirDefaults) {
     presets.WriteString("formatInfo3", "VideoEncoder", "");
     presets.WriteString("formatInfo3", "Volume", "50%,100%");
     const auto lists = ReadValueLists(presets, 3);
-    EXPECT_TRUE(lists[plVideoSize].Enabled);   // the first lists take an empty text as an item
+    EXPECT_TRUE(lists[plVideoSize].Enabled);     // the first lists take an empty text as an item
     EXPECT_FALSE(lists[plAudioBitRate].Enabled); // the last six take it as "null"
     EXPECT_FALSE(lists[plVideoEncoder].Enabled);
     EXPECT_TRUE(lists[plVideoEncoder].Items.empty());
-    EXPECT_FALSE(lists[plFrameRate].Enabled);    // missing key
+    EXPECT_FALSE(lists[plFrameRate].Enabled); // missing key
     EXPECT_EQ(lists[plVolume].Items, (std::vector<std::string>{"50%", "100%"}));
     EXPECT_EQ(PresetIndexKey(plChannel), "iChannel");
     EXPECT_EQ(ReadPresetFileExt(presets, 3), "mp4");
@@ -139,8 +139,7 @@ TEST(PresetChoices, BadNumberStopsTheWriterWithEarlierKeysWritten) {
     EXPECT_THROW(WritePresetChoices(files.settings, files.presets, 14, choices),
                  platform::EConvertError);
     EXPECT_EQ(files.settings.ReadString("formatInfo14", "paraVideoEncoder", ""), "libx264");
-    EXPECT_EQ(files.settings.ReadString("formatInfo14", "paraSampleRate", "<absent>"),
-              "<absent>");
+    EXPECT_EQ(files.settings.ReadString("formatInfo14", "paraSampleRate", "<absent>"), "<absent>");
 }
 
 // The shipped files agree: every preset has its lists, and the default settings are exactly
@@ -155,8 +154,8 @@ TEST(ShippedData, PresetsAndDefaultSettingsAgree) {
         SCOPED_TRACE(n);
         const auto lists = ReadValueLists(presets, n);
         const auto factory = ReadFactoryChoices(presets, n);
-        EXPECT_TRUE(extensions.contains(
-            presets.ReadString(PresetSection(n), "FileExt", "<absent>")));
+        EXPECT_TRUE(
+            extensions.contains(presets.ReadString(PresetSection(n), "FileExt", "<absent>")));
         TPresetChoices choices;
         for (int i = 0; i < plCount; ++i) {
             if (lists[i].Enabled) {
@@ -167,12 +166,14 @@ TEST(ShippedData, PresetsAndDefaultSettingsAgree) {
         EXPECT_TRUE(lists[plAudioEncoder].Enabled && lists[plVolume].Enabled);
         WritePresetChoices(written, presets, n, choices);
 
-        std::vector<std::string> keys = {"Description",   "paraVideoSize",   "paraVideoBitRate",
-                                         "paraFrameRate", "paraVideoEncoder", "paraSampleRate",
-                                         "paraAudioBitRate", "paraChannel",  "paraVolume",
+        std::vector<std::string> keys = {"Description",      "paraVideoSize",    "paraVideoBitRate",
+                                         "paraFrameRate",    "paraVideoEncoder", "paraSampleRate",
+                                         "paraAudioBitRate", "paraChannel",      "paraVolume",
                                          "paraAudioEncoder"};
-        for (int i = 0; i < plCount; ++i) keys.push_back(PresetIndexKey(TPresetList(i)));
-        for (const auto& key : H264Keys) keys.emplace_back(key.Key);
+        for (int i = 0; i < plCount; ++i)
+            keys.push_back(PresetIndexKey(TPresetList(i)));
+        for (const auto& key : H264Keys)
+            keys.emplace_back(key.Key);
         for (const auto& key : keys)
             EXPECT_EQ(shipped.ReadString(PresetSection(n), key, "<absent>"),
                       written.ReadString(PresetSection(n), key, "<absent>"))

@@ -22,8 +22,8 @@ TEST(RowRecords, TrimAndDestination) {
     row.SourceFile = "/media/clip.avi";
     row.TrimStart = 5000;
     row.TrimLength = 10000;
-    const TRowRecords trimmed =
-        MakeRowRecords(row, 0, "/out/clip_(new).mp4", "", {640, 480}, files.settings, files.presets);
+    const TRowRecords trimmed = MakeRowRecords(row, 0, "/out/clip_(new).mp4", "", {640, 480},
+                                               files.settings, files.presets);
     EXPECT_EQ(trimmed.Input.FileName, "/media/clip.avi");
     EXPECT_EQ(trimmed.Input.StartTime, 5000);
     EXPECT_EQ(trimmed.Output.FileName, "/out/clip_(new).mp4");

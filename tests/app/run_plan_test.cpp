@@ -37,11 +37,9 @@ protected:
     }
 
     std::vector<int32_t> Queue(const std::vector<TTaskRow>& rows) {
-        const TRunSetup setup{settings, presets, messages,
-                              [this](const std::string& line) { log.push_back(line); },
-                              [this](probe::TAVProbe& opened) {
-                                  pictures.push_back(opened.LastPicture().Width());
-                              }};
+        const TRunSetup setup{
+            settings, presets, messages, [this](const std::string& line) { log.push_back(line); },
+            [this](probe::TAVProbe& opened) { pictures.push_back(opened.LastPicture().Width()); }};
         return QueueRun(converter, probe, rows, 0, setup);
     }
 
@@ -102,8 +100,7 @@ TEST_F(RunPlan, UnopenableSourceStopsTheStartWithTheReason) {
         Queue({Row(good, true), Row(bad, true)});
         FAIL() << "no error";
     } catch (const std::runtime_error& error) {
-        EXPECT_NE(std::string(error.what()).find("garbage.mp4"), std::string::npos)
-            << error.what();
+        EXPECT_NE(std::string(error.what()).find("garbage.mp4"), std::string::npos) << error.what();
     }
     EXPECT_EQ(converter.JobCount(), 1);
 }

@@ -109,7 +109,8 @@ TEST(ApplicationError, FullStopRuleAndIcon) {
                  {"Stop!", "Stop!"},
                  {"Invalid value:", "Invalid value:."},
                  {"", ""}};
-    for (const auto& c : cases) EXPECT_EQ(ApplicationErrorText(c.message), c.shown) << c.message;
+    for (const auto& c : cases)
+        EXPECT_EQ(ApplicationErrorText(c.message), c.shown) << c.message;
 
     const auto engine = DescribeApplicationError(platform::FFMpegException("Could not open codec"));
     EXPECT_EQ(engine.Text, "Could not open codec.");

@@ -29,7 +29,8 @@ void Pattern(platform::Bitmap24& picture, int width, int height) {
 
 uint32_t Le(const std::string& bytes, size_t at, int size) {
     uint32_t value = 0;
-    for (int i = size - 1; i >= 0; --i) value = value << 8 | uint8_t(bytes[at + i]);
+    for (int i = size - 1; i >= 0; --i)
+        value = value << 8 | uint8_t(bytes[at + i]);
     return value;
 }
 
@@ -129,7 +130,8 @@ TEST(Snapshot, SwitchesChooseTheFiles) {
 
         const auto written = SaveSnapshots(settings, full, small, messages);
         std::vector<std::string> expected;
-        for (const auto& name : c.files) expected.push_back(folder + "/" + name);
+        for (const auto& name : c.files)
+            expected.push_back(folder + "/" + name);
         EXPECT_EQ(written, expected);
         size_t present = 0;
         for (const auto& entry : std::filesystem::directory_iterator(folder)) {

@@ -22,14 +22,12 @@ TEST(TimeText, ParseHHMMSS) {
         int hours, minutes, seconds;
         int64_t ms;
     } cases[] = {
-        {"000000", 0, 0, 0, 0},
-        {"010203", 1, 2, 3, 3723000},
-        {"007500", 0, 75, 0, 4500000}, // read as typed; the editor rejects the minutes
-        {"  1234", 0, 12, 34, 754000}, // a group of two blanks is 0
+        {"000000", 0, 0, 0, 0},           {"010203", 1, 2, 3, 3723000},
+        {"007500", 0, 75, 0, 4500000},    // read as typed; the editor rejects the minutes
+        {"  1234", 0, 12, 34, 754000},    // a group of two blanks is 0
         {"1 2 3 ", 10, 20, 30, 37230000}, // a lone blank counts as the digit 0
-        {"12", 0, 0, 12, 12000},           // right-aligned to six characters
-        {"ab0102", 0, 1, 2, 62000},
-        {"", 0, 0, 0, 0},
+        {"12", 0, 0, 12, 12000},          // right-aligned to six characters
+        {"ab0102", 0, 1, 2, 62000},       {"", 0, 0, 0, 0},
     };
     for (const auto& c : cases) {
         const THHMMSS parsed = ParseHHMMSS(c.text);

@@ -25,7 +25,8 @@ std::string TestHook(const std::string& name) {
 
 int Add(FrameHookList& list, std::vector<std::string> args) {
     std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
+    for (auto& a : args)
+        argv.push_back(a.data());
     return AddFrameHook(list, static_cast<int>(argv.size()), argv.data());
 }
 

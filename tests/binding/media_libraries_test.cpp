@@ -16,7 +16,7 @@ namespace fs = std::filesystem;
 namespace {
 
 const char* const kLibraries[] = {"libavcodec.so.59", "libavfilter.so.8", "libavformat.so.59",
-                                  "libavutil.so.57", "libswscale.so.6", "libswresample.so.4"};
+                                  "libavutil.so.57",  "libswscale.so.6",  "libswresample.so.4"};
 
 // A folder with links to the real libraries, except the ones the caller replaces or leaves out.
 void LinkLibraries(const fs::path& folder, const std::string& except) {
@@ -44,7 +44,8 @@ protected:
 } // namespace
 
 TEST_F(MediaLibrariesTest, CompleteLoadResolvesEveryLibrary) {
-    ASSERT_TRUE(LoadMediaLibraries((ExecutableFolder() / "LibAV").string(), true)) << LastLoadError();
+    ASSERT_TRUE(LoadMediaLibraries((ExecutableFolder() / "LibAV").string(), true))
+        << LastLoadError();
     EXPECT_TRUE(MediaLibrariesLoaded());
     EXPECT_TRUE(AVCodecLoaded() && AVFilterLoaded() && AVFormatLoaded() && AVUtilLoaded() &&
                 SwScaleLoaded() && SwResampleLoaded());
@@ -56,7 +57,8 @@ TEST_F(MediaLibrariesTest, CompleteLoadResolvesEveryLibrary) {
 }
 
 TEST_F(MediaLibrariesTest, PlainFileNamesLoadToo) {
-    ASSERT_TRUE(LoadMediaLibraries((ExecutableFolder() / "LibAV").string(), false)) << LastLoadError();
+    ASSERT_TRUE(LoadMediaLibraries((ExecutableFolder() / "LibAV").string(), false))
+        << LastLoadError();
     EXPECT_EQ(MediaLibraryFileName(MediaLibrary::AVFormat, false), "libavformat.so");
 }
 

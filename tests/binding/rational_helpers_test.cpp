@@ -8,9 +8,15 @@ using namespace tarnwick::binding;
 
 TEST(RationalHelpersTest, DoubleToRationalFindsSmallTerms) {
     tarnwick::test::LoadLibrariesOrFail();
-    struct Case { double value; int max; int num; int den; };
-    const Case cases[] = {{4.0 / 3.0, 255, 4, 3}, {16.0 / 9.0, 255, 16, 9}, {1.0, 255, 1, 1},
-                          {25.0, 1000, 25, 1}, {29.97002997, 30000, 30000, 1001}, {0.0, 255, 0, 1}};
+    struct Case {
+        double value;
+        int max;
+        int num;
+        int den;
+    };
+    const Case cases[] = {
+        {4.0 / 3.0, 255, 4, 3}, {16.0 / 9.0, 255, 16, 9},          {1.0, 255, 1, 1},
+        {25.0, 1000, 25, 1},    {29.97002997, 30000, 30000, 1001}, {0.0, 255, 0, 1}};
     for (const auto& c : cases) {
         const AVRational r = DoubleToRational(c.value, c.max);
         EXPECT_EQ(r.num, c.num) << c.value;

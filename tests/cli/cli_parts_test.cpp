@@ -22,7 +22,8 @@ TEST(JsonLineTest, EscapesWhatJsonCannotHoldRaw) {
 TEST(ProgressLineTest, FiguresAndTheirUnknowns) {
     JobProgress p{2, 3, "clip.avi", 12000, 30000, 3 * 1024 * 1024, 4.0};
     EXPECT_EQ(ProgressPercent(p), 40);
-    EXPECT_EQ(FormatProgressLine(p, 200), "[2/3] clip.avi   40%  00:00:12  3.0 MiB  3.0x  left 00:00:06");
+    EXPECT_EQ(FormatProgressLine(p, 200),
+              "[2/3] clip.avi   40%  00:00:12  3.0 MiB  3.0x  left 00:00:06");
 
     JobProgress unknown{1, 1, "a.mp4", 0, -1, 0, 0};
     EXPECT_EQ(ProgressPercent(unknown), -1);
@@ -59,7 +60,8 @@ TEST(CliRequestTest, ArgumentsAndUsageErrors) {
         argv.insert(argv.end(), c.args.begin(), c.args.end());
         CliRequest request;
         std::ostringstream out, err;
-        const auto exit = ParseCommandLine(static_cast<int>(argv.size()), argv.data(), request, out, err);
+        const auto exit =
+            ParseCommandLine(static_cast<int>(argv.size()), argv.data(), request, out, err);
         EXPECT_EQ(exit, c.exit) << (c.args.empty() ? "(none)" : c.args[0]) << " " << err.str();
         if (exit == 2) {
             EXPECT_FALSE(err.str().empty());
@@ -76,12 +78,23 @@ TEST(CliRequestTest, ArgumentsAndUsageErrors) {
 }
 
 TEST(TimeArgumentTest, ClockTimes) {
-    struct Case { const char* text; std::optional<int32_t> ms; };
-    const Case cases[] = {{"45", 45000},      {"1:30", 90000},       {"01:02:03", 3723000},
-                          {"0", 0},           {"1:2", std::nullopt}, {"1:60", std::nullopt},
-                          {"a", std::nullopt}, {"", std::nullopt},   {"1:02:03:04", std::nullopt},
-                          {"-5", std::nullopt}, {"999999:00:00", std::nullopt}};
-    for (const auto& c : cases) EXPECT_EQ(ParseClockTime(c.text), c.ms) << c.text;
+    struct Case {
+        const char* text;
+        std::optional<int32_t> ms;
+    };
+    const Case cases[] = {{"45", 45000},
+                          {"1:30", 90000},
+                          {"01:02:03", 3723000},
+                          {"0", 0},
+                          {"1:2", std::nullopt},
+                          {"1:60", std::nullopt},
+                          {"a", std::nullopt},
+                          {"", std::nullopt},
+                          {"1:02:03:04", std::nullopt},
+                          {"-5", std::nullopt},
+                          {"999999:00:00", std::nullopt}};
+    for (const auto& c : cases)
+        EXPECT_EQ(ParseClockTime(c.text), c.ms) << c.text;
     TrimRequest trim;
     std::string error;
     EXPECT_TRUE(ParseTrim("00:00:01", "00:00:02", trim, error));

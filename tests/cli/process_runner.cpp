@@ -43,12 +43,15 @@ ChildProcess::ChildProcess(const std::string& program, const std::vector<std::st
         const std::string name = entry.substr(0, entry.find('='));
         if (!environment.count(name)) envText.push_back(entry);
     }
-    for (const auto& [name, value] : environment) envText.push_back(name + "=" + value);
+    for (const auto& [name, value] : environment)
+        envText.push_back(name + "=" + value);
     std::vector<char*> envp;
-    for (auto& e : envText) envp.push_back(e.data());
+    for (auto& e : envText)
+        envp.push_back(e.data());
     envp.push_back(nullptr);
     std::vector<char*> argv{const_cast<char*>(program.c_str())};
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    for (const auto& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     pid_ = fork();
     if (pid_ < 0) throw std::runtime_error("fork failed");

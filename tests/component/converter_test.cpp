@@ -22,7 +22,8 @@ TEST(ConverterTest, PropertiesAndTheirDefaults) {
     EXPECT_EQ(component.ProgressInterval(), 500);
     EXPECT_EQ(component.ThreadPriority(), tarnwick::platform::tpNormal);
     EXPECT_EQ(component.JobCount(), 0);
-    for (auto [given, stored] : {std::pair{50, 100}, {100, 100}, {101, 101}, {150, 150}, {-5, 100}}) {
+    for (auto [given, stored] :
+         {std::pair{50, 100}, {100, 100}, {101, 101}, {150, 150}, {-5, 100}}) {
         component.SetProgressInterval(given);
         EXPECT_EQ(component.ProgressInterval(), stored) << given;
     }

@@ -117,7 +117,8 @@ TEST_F(JobListTest, RefusedBeforeThisComponentLoadedTheLibraries) {
 }
 
 TEST_F(JobListTest, StopBeforeStartReportsEveryJobFromItsOwnThreadThenTheEnd) {
-    for (const char* name : {"a.mp4", "b.mp4", "c.mp4"}) AddWithOutput(name);
+    for (const char* name : {"a.mp4", "b.mp4", "c.mp4"})
+        AddWithOutput(name);
     component.StopJobs();
     ASSERT_TRUE(recorder.WaitForRunEnd());
     const auto events = recorder.Terminates();
@@ -145,7 +146,8 @@ TEST_F(JobListTest, StopBeforeStartReportsEveryJobFromItsOwnThreadThenTheEnd) {
 }
 
 TEST_F(JobListTest, RemovingRenumbersAndLaterEventsCarryTheNewIndex) {
-    for (const char* name : {"a.mp4", "b.mp4", "c.mp4"}) AddWithOutput(name);
+    for (const char* name : {"a.mp4", "b.mp4", "c.mp4"})
+        AddWithOutput(name);
     component.RemoveJob(0);
     ASSERT_EQ(component.JobCount(), 2);
     EXPECT_EQ(OutputNameOf(0), "b.mp4");

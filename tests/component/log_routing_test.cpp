@@ -24,8 +24,8 @@ class LogRoutingTest : public ::testing::Test {
 protected:
     LogRoutingTest() { recorder.Attach(component); }
     void SetUp() override {
-        ASSERT_TRUE(component.LoadLibraries(
-            (tarnwick::test::ExecutableFolder() / "LibAV").string(), true))
+        ASSERT_TRUE(
+            component.LoadLibraries((tarnwick::test::ExecutableFolder() / "LibAV").string(), true))
             << component.LastError;
         component.ClearLog();
     }
@@ -33,7 +33,8 @@ protected:
 
     std::vector<std::string> Messages() const {
         std::vector<std::string> messages;
-        for (const auto& event : recorder.Logs()) messages.push_back(event.message);
+        for (const auto& event : recorder.Logs())
+            messages.push_back(event.message);
         return messages;
     }
 
@@ -69,8 +70,8 @@ TEST_F(LogRoutingTest, LevelOfTheReportThatEndsTheLine) {
         int libraryLevel;
         TLogLevel expected;
     };
-    const Case cases[] = {{AV_LOG_FATAL, llError}, {AV_LOG_ERROR, llError},
-                          {AV_LOG_WARNING, llInfo}, {AV_LOG_INFO, llInfo},
+    const Case cases[] = {{AV_LOG_FATAL, llError},   {AV_LOG_ERROR, llError},
+                          {AV_LOG_WARNING, llInfo},  {AV_LOG_INFO, llInfo},
                           {AV_LOG_VERBOSE, llDebug}, {AV_LOG_DEBUG, llDebug},
                           {AV_LOG_TRACE, llAll}};
     for (const Case& c : cases) {

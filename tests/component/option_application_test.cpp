@@ -221,13 +221,13 @@ TEST_F(OptionApplicationTest, TargetPresetOverridesTheRecordsOwnFields) {
         binding::AV.av_dict_get(job.MuxerPrivateOptions, "muxrate", nullptr, 0);
     ASSERT_NE(muxRate, nullptr);
     EXPECT_STREQ(muxRate->value, "1411200");
-    for (const std::string& line : logs) EXPECT_EQ(line.find("for target"), std::string::npos);
+    for (const std::string& line : logs)
+        EXPECT_EQ(line.find("for target"), std::string::npos);
 }
 
 TEST_F(OptionApplicationTest, TargetNumbersAndNorms) {
     output.Target = 2; // automatic norm, but no frame rate known yet
-    EXPECT_EQ(ErrorText([&] { ApplyTargetOptions(job, output); }),
-              "frame_rate is invalid.");
+    EXPECT_EQ(ErrorText([&] { ApplyTargetOptions(job, output); }), "frame_rate is invalid.");
 
     output.Target = 3;
     output.TargetNorm = 2;

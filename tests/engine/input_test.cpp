@@ -103,7 +103,8 @@ TEST_F(InputTest, PendingFieldsDescribeTheInput) {
         AVRational sampleAspect;
         float aspect;
     };
-    for (const Case& c : {Case{{1, 1}, 1.3333334f}, Case{{0, 1}, 1.3333334f}, Case{{2, 1}, 2.6666667f}}) {
+    for (const Case& c :
+         {Case{{1, 1}, 1.3333334f}, Case{{0, 1}, 1.3333334f}, Case{{2, 1}, 2.6666667f}}) {
         fx::ClipSpec spec = fx::SimpleClip(5);
         spec.video->width = 320;
         spec.video->height = 240;
@@ -181,7 +182,8 @@ TEST_F(InputTest, RawInputTakesThePendingPictureSettings) {
     {
         std::ofstream raw(path, std::ios::binary);
         const std::string frame(64 * 48 * 3 / 2, '\x80');
-        for (int i = 0; i < 4; ++i) raw << frame;
+        for (int i = 0; i < 4; ++i)
+            raw << frame;
     }
     job.ForcedInputFormat = AV.av_find_input_format("rawvideo");
     job.FrameWidth = 64;
@@ -220,7 +222,8 @@ TEST(FindCodecIdTest, NamesAliasesAndTypes) {
         {"", AVMEDIA_TYPE_VIDEO, true, true, AV_CODEC_ID_NONE, ""},
         {"mpeg4", AVMEDIA_TYPE_VIDEO, true, true, AV_CODEC_ID_MPEG4, ""},
         {"libfaac", AVMEDIA_TYPE_AUDIO, true, true, AV_CODEC_ID_AAC, ""},
-        {"libfaac", AVMEDIA_TYPE_AUDIO, false, false, AV_CODEC_ID_NONE, "Unknown decoder 'libfaac'"},
+        {"libfaac", AVMEDIA_TYPE_AUDIO, false, false, AV_CODEC_ID_NONE,
+         "Unknown decoder 'libfaac'"},
         {"aac", AVMEDIA_TYPE_VIDEO, true, false, AV_CODEC_ID_NONE, "Invalid encoder type 'aac'"},
         {"nosuch", AVMEDIA_TYPE_VIDEO, true, false, AV_CODEC_ID_NONE, "Unknown encoder 'nosuch'"},
     };

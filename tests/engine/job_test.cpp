@@ -142,19 +142,23 @@ TEST_F(JobTest, DefaultsAfterCreateAndReset) {
 
 TEST_F(JobTest, TablesRefuseAnAdditionPastTheirCapacity) {
     TCustomFFmpeg job;
-    for (int i = 0; i < MaxStreamMaps; ++i) job.AddStreamMap({});
+    for (int i = 0; i < MaxStreamMaps; ++i)
+        job.AddStreamMap({});
     EXPECT_THROW(job.AddStreamMap({}), FFMpegException);
     EXPECT_EQ(job.StreamMapCount, MaxStreamMaps);
-    for (int i = 0; i < MaxMetaDataMaps; ++i) job.AddMetaDataMap({});
+    for (int i = 0; i < MaxMetaDataMaps; ++i)
+        job.AddMetaDataMap({});
     try {
         job.AddMetaDataMap({});
         ADD_FAILURE();
     } catch (const FFMpegException& e) {
         EXPECT_NE(std::string(e.what()).find("metadata map table"), std::string::npos);
     }
-    for (int i = 0; i < MaxFiles; ++i) job.AddInputFile(nullptr);
+    for (int i = 0; i < MaxFiles; ++i)
+        job.AddInputFile(nullptr);
     EXPECT_THROW(job.AddInputFile(nullptr), FFMpegException);
-    for (int i = 0; i < MaxFiles; ++i) job.AddOutputFile(nullptr);
+    for (int i = 0; i < MaxFiles; ++i)
+        job.AddOutputFile(nullptr);
     EXPECT_THROW(job.AddOutputFile(nullptr), FFMpegException);
     job.InputFileCount = 0;
     job.OutputFileCount = 0;

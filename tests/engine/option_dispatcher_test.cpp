@@ -26,13 +26,16 @@ TEST_F(OptionTest, DispatcherCases) {
              EXPECT_EQ(job.VideoCodecName, "mpeg4");
              EXPECT_EQ(job.CodecOptions[AVMEDIA_TYPE_VIDEO]->bit_rate, 512000);
          },
-         {}, ""},
+         {},
+         ""},
         {"b=512",
          [](TCustomFFmpeg& job) { EXPECT_EQ(job.CodecOptions[AVMEDIA_TYPE_VIDEO]->bit_rate, 512); },
-         {LowBitRateWarning}, ""},
+         {LowBitRateWarning},
+         ""},
         {"ab=64",
          [](TCustomFFmpeg& job) { EXPECT_EQ(job.CodecOptions[AVMEDIA_TYPE_AUDIO]->bit_rate, 64); },
-         {LowBitRateWarning}, ""},
+         {LowBitRateWarning},
+         ""},
         {"title=a=b", [](TCustomFFmpeg& job) { EXPECT_EQ(job.Title, "a=b"); }, {}, ""},
         {"an", [](TCustomFFmpeg& job) { EXPECT_TRUE(job.AudioDisable); }, {}, ""},
         {"  \r\ntitle=x y \r\n\r\nauthor=z\rvn\r\n",
@@ -41,37 +44,48 @@ TEST_F(OptionTest, DispatcherCases) {
              EXPECT_EQ(job.Author, "z");
              EXPECT_TRUE(job.VideoDisable);
          },
-         {}, ""},
+         {},
+         ""},
         {"vn\nthreads=2\nan",
          [](TCustomFFmpeg& job) {
              EXPECT_TRUE(job.VideoDisable);
              EXPECT_FALSE(job.AudioDisable);
          },
-         {}, "TODO: option - threads"},
-        {"i=movie.avi", [](TCustomFFmpeg& job) { EXPECT_EQ(job.InputFileCount, 0); },
-         {"Do nothing: option - i"}, ""},
+         {},
+         "TODO: option - threads"},
+        {"i=movie.avi",
+         [](TCustomFFmpeg& job) { EXPECT_EQ(job.InputFileCount, 0); },
+         {"Do nothing: option - i"},
+         ""},
         {"ar=0\nac=-1",
          [](TCustomFFmpeg& job) {
              EXPECT_EQ(job.AudioSampleRate, 44100);
              EXPECT_EQ(job.AudioChannels, 2);
          },
-         {}, ""},
+         {},
+         ""},
         {"ar=$5622\nac=1",
          [](TCustomFFmpeg& job) {
              EXPECT_EQ(job.AudioSampleRate, 22050);
              EXPECT_EQ(job.AudioChannels, 1);
          },
-         {}, ""},
-        {"vol=abc\nan", [](TCustomFFmpeg& job) { EXPECT_FALSE(job.AudioDisable); }, {},
+         {},
+         ""},
+        {"vol=abc\nan",
+         [](TCustomFFmpeg& job) { EXPECT_FALSE(job.AudioDisable); },
+         {},
          "'abc' is not a valid integer value"},
-        {"muxdelay=0,5", [](TCustomFFmpeg& job) { EXPECT_FLOAT_EQ(job.MuxMaxDelay, 0.7f); }, {},
+        {"muxdelay=0,5",
+         [](TCustomFFmpeg& job) { EXPECT_FLOAT_EQ(job.MuxMaxDelay, 0.7f); },
+         {},
          "'0,5' is not a valid floating point value"},
         {"-vcodec=mpeg4\nvcodec =mpeg4\n=x\nnosuchoption=1",
          [](TCustomFFmpeg& job) {
              EXPECT_TRUE(job.VideoCodecName.empty());
              EXPECT_TRUE(job.OptionNames.empty());
          },
-         {}, ""},
+         {},
+         ""},
         {"fs=5000000000\nvframes=10\naframes=11\ndframes=12\nmuxpreload=0.25\nvfilters=\n"
          "rc_override=2,3,4\ntvstd=pal",
          [](TCustomFFmpeg& job) {
@@ -84,7 +98,8 @@ TEST_F(OptionTest, DispatcherCases) {
              EXPECT_EQ(job.RcOverride, "2,3,4");
              EXPECT_EQ(job.VideoStandard, "pal");
          },
-         {}, ""},
+         {},
+         ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

@@ -82,8 +82,7 @@ TEST_F(OptionTest, AspectQscalePassAndTagValues) {
     };
     for (const Case& c : cases) {
         OptionTestJob job;
-        EXPECT_EQ(OptionTestJob::ErrorOf([&] { job->ApplyOptionText(c.line); }), c.error)
-            << c.line;
+        EXPECT_EQ(OptionTestJob::ErrorOf([&] { job->ApplyOptionText(c.line); }), c.error) << c.line;
     }
 
     OptionTestJob job;
@@ -273,7 +272,8 @@ TEST_F(OptionTest, VideoHookSplitsAtBarsWhenThereAreAny) {
     EXPECT_EQ(OptionTestJob::ErrorOf([&] { job->ApplyOptionText("vhook=" + spaced.string()); }),
               "Failed to add video hook function: " + spaced.string());
     std::string tooMany = module.string();
-    for (int i = 0; i < 64; ++i) tooMany += " 1";
+    for (int i = 0; i < 64; ++i)
+        tooMany += " 1";
     EXPECT_NE(OptionTestJob::ErrorOf([&] { job->AddVideoHook(tooMany); }), "");
 }
 

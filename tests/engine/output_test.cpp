@@ -116,9 +116,9 @@ TEST_F(OutputTest, StreamsFollowTheInputsAndTheDisableFlags) {
 }
 
 TEST_F(OutputTest, StreamsNeedAnOutput) {
-    for (auto add : {&TCustomFFmpeg::AddVideoStreamToLastOutput,
-                     &TCustomFFmpeg::AddAudioStreamToLastOutput,
-                     &TCustomFFmpeg::AddSubtitleStreamToLastOutput}) {
+    for (auto add :
+         {&TCustomFFmpeg::AddVideoStreamToLastOutput, &TCustomFFmpeg::AddAudioStreamToLastOutput,
+          &TCustomFFmpeg::AddSubtitleStreamToLastOutput}) {
         try {
             (job.*add)();
             ADD_FAILURE() << "no error";

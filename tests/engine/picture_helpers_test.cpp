@@ -15,7 +15,7 @@ using tarnwick::binding::AV;
 namespace {
 
 struct FrameDeleter {
-    void operator()(AVFrame *frame) const { AV.av_frame_free(&frame); }
+    void operator()(AVFrame* frame) const { AV.av_frame_free(&frame); }
 };
 using FramePtr = std::unique_ptr<AVFrame, FrameDeleter>;
 
@@ -29,8 +29,8 @@ FramePtr MakePicture(AVPixelFormat format, int width, int height) {
 }
 
 // Fills plane p of an 8-bit planar picture with value(p, x, y).
-void FillPlanes(AVFrame &frame, int planes, int chromaShiftX, int chromaShiftY,
-                const std::function<int(int, int, int)> &value) {
+void FillPlanes(AVFrame& frame, int planes, int chromaShiftX, int chromaShiftY,
+                const std::function<int(int, int, int)>& value) {
     for (int p = 0; p < planes; ++p) {
         const int w = p ? -((-frame.width) >> chromaShiftX) : frame.width;
         const int h = p ? -((-frame.height) >> chromaShiftY) : frame.height;
@@ -40,7 +40,7 @@ void FillPlanes(AVFrame &frame, int planes, int chromaShiftX, int chromaShiftY,
     }
 }
 
-int At(const PicturePlanes &picture, int plane, int x, int y) {
+int At(const PicturePlanes& picture, int plane, int x, int y) {
     return picture.data[plane][y * picture.linesize[plane] + x];
 }
 

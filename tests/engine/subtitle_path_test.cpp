@@ -38,7 +38,7 @@ protected:
 
 TEST_F(SubtitlePathTest, TextSubtitlesAreCopiedOrReEncoded) {
     struct Case {
-        const char *name;
+        const char* name;
         std::string output;
         std::string options;
         AVCodecID codec;
@@ -51,19 +51,21 @@ TEST_F(SubtitlePathTest, TextSubtitlesAreCopiedOrReEncoded) {
     };
     const std::string input = folder.File("in.mkv");
     fixtures::WriteClip(input, ClipWithSubtitles());
-    for (const Case &k : cases) {
+    for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
         Conversion c;
         c.Input(input);
         c.Output(folder.File(k.output), k.options);
         ASSERT_TRUE(c.Run()) << c.Error();
         const fixtures::FileInfo info = fixtures::ReadFileInfo(folder.File(k.output));
-        const fixtures::StreamInfo *subtitle = info.First(AVMEDIA_TYPE_SUBTITLE);
+        const fixtures::StreamInfo* subtitle = info.First(AVMEDIA_TYPE_SUBTITLE);
         ASSERT_NE(subtitle, nullptr);
         EXPECT_EQ(subtitle->codecId, k.codec);
         // MP4 fills the gaps between cues with empty samples.
-        if (k.codec == AV_CODEC_ID_MOV_TEXT) EXPECT_GE(subtitle->frameCount, 3);
-        else EXPECT_EQ(subtitle->frameCount, 3);
+        if (k.codec == AV_CODEC_ID_MOV_TEXT)
+            EXPECT_GE(subtitle->frameCount, 3);
+        else
+            EXPECT_EQ(subtitle->frameCount, 3);
         ASSERT_NE(info.First(AVMEDIA_TYPE_VIDEO), nullptr);
     }
 }
@@ -80,7 +82,7 @@ TEST_F(SubtitlePathTest, ASubtitleWithoutPtsIsLoggedOrFatalWithExitOnError) {
             try {
                 c.job.WriteSubtitle(nullptr, ost, AV_NOPTS_VALUE, &subtitle, ist);
                 ADD_FAILURE() << "no exception";
-            } catch (const platform::FFMpegException &error) {
+            } catch (const platform::FFMpegException& error) {
                 EXPECT_STREQ(error.what(), "Subtitle packets must have a pts");
             }
             EXPECT_TRUE(c.logs.empty());
@@ -97,12 +99,12 @@ TEST_F(SubtitlePathTest, ADvbSubtitleIsWrittenToShowAndAgainToClear) {
     // An MPEG-TS output with one DVB subtitle stream on the 90 kHz clock, set up by hand: no
     // generated clip carries picture subtitles to decode.
     const std::string path = folder.File("dvb.ts");
-    AVFormatContext *output = nullptr;
+    AVFormatContext* output = nullptr;
     ASSERT_GE(AV.avformat_alloc_output_context2(&output, nullptr, "mpegts", path.c_str()), 0);
-    AVStream *stream = AV.avformat_new_stream(output, nullptr);
-    const AVCodec *codec = AV.avcodec_find_encoder(AV_CODEC_ID_DVB_SUBTITLE);
+    AVStream* stream = AV.avformat_new_stream(output, nullptr);
+    const AVCodec* codec = AV.avcodec_find_encoder(AV_CODEC_ID_DVB_SUBTITLE);
     ASSERT_NE(codec, nullptr);
-    AVCodecContext *encoder = AV.avcodec_alloc_context3(codec);
+    AVCodecContext* encoder = AV.avcodec_alloc_context3(codec);
     encoder->time_base = AVRational{1, 90000};
     encoder->width = 720;
     encoder->height = 576;
@@ -114,8 +116,8 @@ TEST_F(SubtitlePathTest, ADvbSubtitleIsWrittenToShowAndAgainToClear) {
     ASSERT_EQ(stream->time_base.den, 90000);
 
     // The source stream's clock is 90 kHz too.
-    AVFormatContext *source = AV.avformat_alloc_context();
-    AVStream *sourceStream = AV.avformat_new_stream(source, nullptr);
+    AVFormatContext* source = AV.avformat_alloc_context();
+    AVStream* sourceStream = AV.avformat_new_stream(source, nullptr);
     sourceStream->time_base = AVRational{1, 90000};
 
     engine::TInputStreamRecord ist;
@@ -140,9 +142,9 @@ TEST_F(SubtitlePathTest, ADvbSubtitleIsWrittenToShowAndAgainToClear) {
     rect.type = SUBTITLE_BITMAP;
     rect.data[0] = pixels;
     rect.linesize[0] = 16;
-    rect.data[1] = reinterpret_cast<uint8_t *>(palette);
+    rect.data[1] = reinterpret_cast<uint8_t*>(palette);
     rect.linesize[1] = 4 * 4;
-    AVSubtitleRect *rects[] = {&rect};
+    AVSubtitleRect* rects[] = {&rect};
     AVSubtitle subtitle{};
     subtitle.start_display_time = 0;
     subtitle.end_display_time = 2000;
@@ -160,10 +162,10 @@ TEST_F(SubtitlePathTest, ADvbSubtitleIsWrittenToShowAndAgainToClear) {
     ost.Packet.reset();
     ost.FilterPacket.reset();
 
-    AVFormatContext *input = nullptr;
+    AVFormatContext* input = nullptr;
     ASSERT_GE(AV.avformat_open_input(&input, path.c_str(), nullptr, nullptr), 0);
     std::vector<int64_t> pts;
-    AVPacket *packet = AV.av_packet_alloc();
+    AVPacket* packet = AV.av_packet_alloc();
     while (AV.av_read_frame(input, packet) >= 0) {
         if (input->streams[packet->stream_index]->codecpar->codec_id == AV_CODEC_ID_DVB_SUBTITLE)
             pts.push_back(packet->pts);

@@ -15,7 +15,7 @@ using tarnwick::binding::AV;
 
 TEST(VideoSyncTest, DropsDuplicatesOrFollowsTheInputClock) {
     struct Case {
-        const char *name;
+        const char* name;
         double syncTime, timeBase;
         int64_t syncOpts;
         int method;
@@ -38,7 +38,7 @@ TEST(VideoSyncTest, DropsDuplicatesOrFollowsTheInputClock) {
         {"off never moves back", 2 * frame, frame, 5, 0, 1, 5},
         {"method 2 never moves back", 4.2 * frame, frame, 5, 2, 1, 5},
     };
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         const VideoSyncDecision d = DecideVideoSync(c.syncTime, c.timeBase, c.syncOpts, c.method);
         EXPECT_EQ(d.count, c.count) << c.name;
         EXPECT_EQ(d.syncOpts, c.newSyncOpts) << c.name;
@@ -48,7 +48,7 @@ TEST(VideoSyncTest, DropsDuplicatesOrFollowsTheInputClock) {
 TEST(AudioSyncTest, InsertsDiscardsOrStretchesAboveTheThresholds) {
     using Action = AudioSyncDecision::Action;
     struct Case {
-        const char *name;
+        const char* name;
         double lateSeconds; // how far the input clock is ahead of the output position
         bool isStart;
         int method;
@@ -74,7 +74,7 @@ TEST(AudioSyncTest, InsertsDiscardsOrStretchesAboveTheThresholds) {
         {"behind by 300 clamped to -100", -300.0 / 44100, false, 100, 1024, Action::Compensate, 0,
          -100, false},
     };
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         AudioSyncInput input;
         input.encoderRate = input.decoderRate = 44100;
         input.syncOpts = 441000;
@@ -139,8 +139,8 @@ TEST_F(VolumeTest, ScalesEverySampleFormatAndClampsIntegers) {
         {AV_SAMPLE_FMT_FLTP, {0.125, 0.0, -0.25}, {0.25, 0.0, -0.5}},
         {AV_SAMPLE_FMT_DBL, {0.1, 0.2, -0.3}, {0.2, 0.4, -0.6}},
     };
-    for (const Case &c : cases) {
-        AVFrame *frame = AV.av_frame_alloc();
+    for (const Case& c : cases) {
+        AVFrame* frame = AV.av_frame_alloc();
         frame->format = c.format;
         frame->nb_samples = 3;
         AV.av_channel_layout_default(&frame->ch_layout, 2);
@@ -152,16 +152,14 @@ TEST_F(VolumeTest, ScalesEverySampleFormatAndClampsIntegers) {
             return planar ? frame->extended_data[ch] + i * bytes
                           : frame->extended_data[0] + (i * 2 + ch) * bytes;
         };
-        auto put = [&](uint8_t *p, double v) {
+        auto put = [&](uint8_t* p, double v) {
             switch (AV.av_get_packed_sample_fmt(c.format)) {
             case AV_SAMPLE_FMT_S16: {
                 int16_t s = int16_t(v);
                 std::memcpy(p, &s, 2);
                 break;
             }
-            case AV_SAMPLE_FMT_U8:
-                *p = uint8_t(v);
-                break;
+            case AV_SAMPLE_FMT_U8: *p = uint8_t(v); break;
             case AV_SAMPLE_FMT_S32: {
                 int32_t s = int32_t(v);
                 std::memcpy(p, &s, 4);
@@ -172,20 +170,17 @@ TEST_F(VolumeTest, ScalesEverySampleFormatAndClampsIntegers) {
                 std::memcpy(p, &s, 4);
                 break;
             }
-            default:
-                std::memcpy(p, &v, 8);
-                break;
+            default: std::memcpy(p, &v, 8); break;
             }
         };
-        auto get = [&](const uint8_t *p) -> double {
+        auto get = [&](const uint8_t* p) -> double {
             switch (AV.av_get_packed_sample_fmt(c.format)) {
             case AV_SAMPLE_FMT_S16: {
                 int16_t s;
                 std::memcpy(&s, p, 2);
                 return s;
             }
-            case AV_SAMPLE_FMT_U8:
-                return *p;
+            case AV_SAMPLE_FMT_U8: return *p;
             case AV_SAMPLE_FMT_S32: {
                 int32_t s;
                 std::memcpy(&s, p, 4);
@@ -217,7 +212,7 @@ TEST_F(VolumeTest, ScalesEverySampleFormatAndClampsIntegers) {
 
 TEST_F(VolumeTest, RoundsHalfUpInSixteenBitSteps) {
     int16_t samples[4] = {1, 3, -1, 255};
-    uint8_t *plane = reinterpret_cast<uint8_t *>(samples);
+    uint8_t* plane = reinterpret_cast<uint8_t*>(samples);
     ScaleSamples(&plane, 1, 4, AV_SAMPLE_FMT_S16, 128); // halve: (v * 128 + 128) >> 8
     EXPECT_EQ(samples[0], 1);
     EXPECT_EQ(samples[1], 2);

@@ -125,7 +125,9 @@ TEST_F(TargetTest, DvdKeepsAReadAspectAndAssumesWideWithoutOne) {
     TCustomFFmpeg bare;
     bare.Prepare();
     std::vector<std::string> bareLogs;
-    bare.LogHandler = [&](TCustomFFmpeg&, int, const std::string& text) { bareLogs.push_back(text); };
+    bare.LogHandler = [&](TCustomFFmpeg&, int, const std::string& text) {
+        bareLogs.push_back(text);
+    };
     bare.AudioChannels = 1;
     bare.ApplyTarget("dvd", "ntsc", "pal");
     EXPECT_FLOAT_EQ(bare.FrameAspectRatio, 16.0f / 9.0f);
@@ -140,8 +142,9 @@ TEST_F(TargetTest, RefusedTargets) {
     };
     // Without an input the frame rate is unknown: the automatic norm fails before the type is
     // looked at; with a norm given, the type is.
-    for (const Case& c : {Case{"vcd", "frame_rate is invalid."}, Case{"cd", "frame_rate is invalid."},
-                          Case{"pal-cd", "Unknown target type"}}) {
+    for (const Case& c :
+         {Case{"vcd", "frame_rate is invalid."}, Case{"cd", "frame_rate is invalid."},
+          Case{"pal-cd", "Unknown target type"}}) {
         try {
             job.SetTarget(c.target);
             ADD_FAILURE() << c.target << " was accepted";

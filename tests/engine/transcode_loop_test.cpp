@@ -112,8 +112,8 @@ TEST(TranscodeLoop, AStopRequestStillWritesTheTrailerAndReportsNotFinished) {
     run.Job.VideoCodecName = "mpeg4";
     ASSERT_NO_FATAL_FAILURE(run.Output(output));
     run.Job.ProgressIntervalUs = 0;
-    run.Job.ProgressHandler = [](engine::TCustomFFmpeg& job, int32_t frame, int32_t, int32_t,
-                                 float, float, int64_t, int32_t) {
+    run.Job.ProgressHandler = [](engine::TCustomFFmpeg& job, int32_t frame, int32_t, int32_t, float,
+                                 float, int64_t, int32_t) {
         if (frame >= 20) job.Stop();
     };
     ASSERT_NO_FATAL_FAILURE(run.RunThreaded());
@@ -150,7 +150,8 @@ std::string DamagedClip(const test::TempFolder& folder) {
         EXPECT_NE(at, std::string::npos);
         if (at != std::string::npos) bytes.replace(at, data.size(), data.size(), '\0');
     }
-    std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     return path;
 }
 

@@ -51,8 +51,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (section != "settings" || key != "other") {
             // Keys compare without regard to case, so only a different name is independent.
             std::string lowerSection = section, lowerKey = key;
-            for (auto& c : lowerSection) c = static_cast<char>(std::tolower(c));
-            for (auto& c : lowerKey) c = static_cast<char>(std::tolower(c));
+            for (auto& c : lowerSection)
+                c = static_cast<char>(std::tolower(c));
+            for (auto& c : lowerKey)
+                c = static_cast<char>(std::tolower(c));
             if ((lowerSection != "settings" || lowerKey != "other") &&
                 store.ReadString("settings", "other", "-") != otherBefore)
                 __builtin_trap();

@@ -36,10 +36,9 @@ int main(int argc, char** argv) {
         const char* name;
         const ClipSpec& spec;
     };
-    const Seed seeds[] = {{"clip.mp4", clip},      {"clip.avi", clip},  {"clip.mkv", clip},
-                          {"clip.mpg", clip},      {"video.flv", flash},
-                          {"tone.wav", audioOnly}, {"tone.mp3", audioOnly},
-                          {"still.png", picture},  {"still.jpg", picture}};
+    const Seed seeds[] = {{"clip.mp4", clip},      {"clip.avi", clip},     {"clip.mkv", clip},
+                          {"clip.mpg", clip},      {"video.flv", flash},   {"tone.wav", audioOnly},
+                          {"tone.mp3", audioOnly}, {"still.png", picture}, {"still.jpg", picture}};
     int failures = 0;
     for (const Seed& seed : seeds) {
         try {

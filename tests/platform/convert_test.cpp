@@ -6,9 +6,19 @@
 using namespace tarnwick::platform;
 
 TEST(ConvertTest, IntegerTextsAccepted) {
-    struct Case { const char* text; int64_t value; };
-    const Case cases[] = {{"12", 12}, {" 12", 12}, {"$1F", 31}, {"0x1f", 31}, {"0X1F", 31},
-                          {"-7", -7}, {"+5", 5}, {"-$10", -16}, {"2147483647", 2147483647},
+    struct Case {
+        const char* text;
+        int64_t value;
+    };
+    const Case cases[] = {{"12", 12},
+                          {" 12", 12},
+                          {"$1F", 31},
+                          {"0x1f", 31},
+                          {"0X1F", 31},
+                          {"-7", -7},
+                          {"+5", 5},
+                          {"-$10", -16},
+                          {"2147483647", 2147483647},
                           {"-2147483648", -2147483648LL}};
     for (const auto& c : cases) {
         EXPECT_EQ(StrToInt(c.text), c.value) << c.text;
@@ -24,7 +34,8 @@ TEST(ConvertTest, IntegerTextsRefusedWithExactMessage) {
             StrToInt(text);
             ADD_FAILURE() << "accepted '" << text << "'";
         } catch (const EConvertError& e) {
-            EXPECT_EQ(std::string(e.what()), "'" + std::string(text) + "' is not a valid integer value");
+            EXPECT_EQ(std::string(e.what()),
+                      "'" + std::string(text) + "' is not a valid integer value");
         }
     }
     EXPECT_THROW(StrToInt64("9223372036854775808"), EConvertError);

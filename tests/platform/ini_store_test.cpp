@@ -38,8 +38,8 @@ TEST(IniStore, MissingOrMalformedIntegerGivesTheDefault) {
     const struct {
         const char* text;
         int32_t expected;
-    } cases[] = {{"", -5}, {"12abc", -5}, {"abc", -5}, {"1.5", -5}, {"99999999999", -5},
-                 {"42", 42}, {"-3", -3}, {"$10", 16}};
+    } cases[] = {{"", -5},   {"12abc", -5}, {"abc", -5}, {"1.5", -5}, {"99999999999", -5},
+                 {"42", 42}, {"-3", -3},    {"$10", 16}};
     for (const auto& c : cases) {
         ASSERT_TRUE(ini.WriteString("settings", "value", c.text));
         EXPECT_EQ(ini.ReadInteger("settings", "value", -5), c.expected) << c.text;

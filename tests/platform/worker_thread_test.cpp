@@ -35,7 +35,8 @@ TEST(WorkerThreadTest, PauseHoldsTheBodyAtItsGateUntilResumed) {
     ASSERT_TRUE(WaitFor([&] { return thread.WaitingAtGate(); }));
     const int held = iterations.load();
     // Nothing moves while it is held: watch a bounded window for any change.
-    EXPECT_FALSE(WaitFor([&] { return iterations.load() != held; }, std::chrono::milliseconds(200)));
+    EXPECT_FALSE(
+        WaitFor([&] { return iterations.load() != held; }, std::chrono::milliseconds(200)));
     EXPECT_TRUE(thread.WaitingAtGate());
     thread.Resume();
     ASSERT_TRUE(WaitFor([&] { return iterations.load() > held + 10; }));
@@ -55,8 +56,8 @@ TEST(WorkerThreadTest, FreesItselfWhenAsked) {
 TEST(WorkerThreadTest, PrioritiesApplyToTheWorkerAlone) {
     for (auto priority : {tpLower, tpLowest, tpIdle}) {
         std::atomic<bool> applied{false};
-        WorkerThread thread([&](WorkerThread&) { applied = ApplyPriorityToCurrentThread(priority); },
-                            tpNormal);
+        WorkerThread thread(
+            [&](WorkerThread&) { applied = ApplyPriorityToCurrentThread(priority); }, tpNormal);
         thread.Start();
         thread.WaitFor();
         EXPECT_TRUE(applied.load()) << priority;

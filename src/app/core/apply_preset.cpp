@@ -109,7 +109,8 @@ std::string H264Options(const PresetReader& read) {
     if (exact) text += "\nflags=+bitexact";
     if (levelValue > 0) text += "\nlevel=" + std::to_string(levelValue);
     if (bufferKBytes > 0)
-        text += "\nbufsize=" + std::to_string(CheckedInt32(int64_t{bufferKBytes} * 8 * 1024, bufferSize));
+        text += "\nbufsize=" +
+                std::to_string(CheckedInt32(int64_t{bufferKBytes} * 8 * 1024, bufferSize));
     if (maxKbits > 0)
         text += "\nmaxrate=" + std::to_string(CheckedInt32(int64_t{maxKbits} * 1000, maxRate));
     if (coderValue >= 0) text += "\ncoder=" + std::to_string(std::min(coderValue, 1));
@@ -118,8 +119,7 @@ std::string H264Options(const PresetReader& read) {
     return text;
 }
 
-void ApplyVideoCodec(const std::string& encoder, const PresetReader& read,
-                     TOutputOptions& output) {
+void ApplyVideoCodec(const std::string& encoder, const PresetReader& read, TOutputOptions& output) {
     static constexpr std::string_view sameName[] = {
         "libxvid", "mpeg1video", "mpeg2video", "msmpeg4", "msmpeg4v1", "msmpeg4v2",
         "huffyuv", "dvvideo",    "rawvideo",   "h263p",   "h263",      "rv10",
@@ -154,8 +154,10 @@ TargetSize ReadTargetSize(const std::string& text, const TOutputOptions& output,
     static constexpr std::string_view h263Sizes = "704x576,352x288,176x144,160x120,128x96";
     if (SameText(output.VideoCodec, "h263") &&
         (text.empty() || h263Sizes.find(text) == std::string_view::npos)) {
-        if (target.width > 352) target = {704, 576};
-        else if (target.width > 176) target = {352, 288};
+        if (target.width > 352)
+            target = {704, 576};
+        else if (target.width > 176)
+            target = {352, 288};
     }
     return target;
 }
@@ -178,9 +180,12 @@ public:
         if (tw_ <= w_ && th_ >= h_) ByWidth(rw);
         if (tw_ >= w_ && th_ <= h_) ByHeight(rh);
         if ((tw_ >= w_ && th_ >= h_) || (tw_ <= w_ && th_ <= h_)) {
-            if (rw > rh) ByWidth(rw);
-            else if (rw < rh) ByHeight(rh);
-            else Exact();
+            if (rw > rh)
+                ByWidth(rw);
+            else if (rw < rh)
+                ByHeight(rh);
+            else
+                Exact();
         }
         if (tw_ == w_ && th_ == h_) SameSize();
     }

@@ -13,7 +13,7 @@ namespace tarnwick::app {
 
 // What the run knows of the source when it applies a preset.
 struct TSourceFacts {
-    int Width = 0;          // size of the source's first decoded picture; 0 without one
+    int Width = 0; // size of the source's first decoded picture; 0 without one
     int Height = 0;
     int32_t VideoBitRate = 0; // bit/s of the first video stream, 0 when unknown
     bool Interlaced = false;  // the first video stream's pictures are interlaced

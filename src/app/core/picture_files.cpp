@@ -12,7 +12,8 @@ namespace tarnwick::app {
 namespace {
 
 void PutLittleEndian(std::vector<uint8_t>& out, uint32_t value, int bytes) {
-    for (int i = 0; i < bytes; ++i) out.push_back(uint8_t(value >> (8 * i)));
+    for (int i = 0; i < bytes; ++i)
+        out.push_back(uint8_t(value >> (8 * i)));
 }
 
 // libjpeg reports fatal errors through error_exit, which must not return; it jumps back to
@@ -101,7 +102,8 @@ std::vector<uint8_t> EncodeJpeg(const platform::Bitmap24& picture, int quality) 
     unsigned char* buffer = nullptr;
     unsigned long size = 0;
     char message[JMSG_LENGTH_MAX];
-    const bool encoded = CompressJpeg(picture, std::clamp(quality, 1, 100), &buffer, &size, message);
+    const bool encoded =
+        CompressJpeg(picture, std::clamp(quality, 1, 100), &buffer, &size, message);
     std::vector<uint8_t> out;
     if (encoded) out.assign(buffer, buffer + size);
     std::free(buffer);

@@ -54,14 +54,14 @@ TListChoice ChoiceAt(const TValueList& list, int32_t index) {
 }
 
 std::optional<std::string> VideoEncoderSetting(std::string_view selected) {
-    if (auto mapped = LookUp({{"mpeg-4", "mpeg4"}, {"xvid", "libxvid"}, {"h264", "libx264"}},
-                             selected))
+    if (auto mapped =
+            LookUp({{"mpeg-4", "mpeg4"}, {"xvid", "libxvid"}, {"h264", "libx264"}}, selected))
         return mapped;
     static constexpr std::string_view sameName[] = {
-        "3gp",     "3g2",        "mov",        "wmv1",      "wmv2",       "wmv3",
-        "flv",     "swf",        "msmpeg4",    "msmpeg4v1", "msmpeg4v2",  "mpeg1video",
-        "mpeg2video", "h263",    "h263p",      "rawvideo",  "rv10",       "rv20",
-        "dvvideo", "huffyuv",    "ljpeg",      "mjpeg",     "svq1",       "zlib"};
+        "3gp",        "3g2",     "mov",     "wmv1",      "wmv2",      "wmv3",
+        "flv",        "swf",     "msmpeg4", "msmpeg4v1", "msmpeg4v2", "mpeg1video",
+        "mpeg2video", "h263",    "h263p",   "rawvideo",  "rv10",      "rv20",
+        "dvvideo",    "huffyuv", "ljpeg",   "mjpeg",     "svq1",      "zlib"};
     for (const std::string_view name : sameName)
         if (SameText(name, selected)) return std::string(selected);
     return std::nullopt;

@@ -47,10 +47,10 @@ struct TH264Key {
     const char* SettingsDefault; // the default when the run reads the settings file
 };
 inline constexpr TH264Key H264Keys[] = {
-    {"paraBitExact", "True", "True"},   {"paraMaxBitrate", "1500", "1500"},
-    {"paraBufferSize", "128", "128"},   {"paraLevel", "13", "13"},
-    {"paraQscale", "25", "25"},         {"paraGop", "250", "250"},
-    {"paraCoder", "1", "0"},            {"paraProfile", "baseline", "baseline"},
+    {"paraBitExact", "True", "True"}, {"paraMaxBitrate", "1500", "1500"},
+    {"paraBufferSize", "128", "128"}, {"paraLevel", "13", "13"},
+    {"paraQscale", "25", "25"},       {"paraGop", "250", "250"},
+    {"paraCoder", "1", "0"},          {"paraProfile", "baseline", "baseline"},
 };
 // Index of each parameter in H264Keys.
 enum TH264Parameter {

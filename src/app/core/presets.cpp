@@ -14,8 +14,8 @@ bool SameText(std::string_view a, std::string_view b) {
 }
 
 constexpr std::array<std::string_view, plCount> ListKeys = {
-    "VideoSize",    "VideoBitRate", "FrameRate",   "VideoEncoder", "AudioBitRate",
-    "SampleRate",   "AudioEncoder", "Channel",     "Volume"};
+    "VideoSize",  "VideoBitRate", "FrameRate", "VideoEncoder", "AudioBitRate",
+    "SampleRate", "AudioEncoder", "Channel",   "Volume"};
 
 } // namespace
 
@@ -47,7 +47,8 @@ const std::array<std::string_view, PresetCount>& PresetNames() {
 }
 
 void FillPresetList(std::vector<std::string>& items) {
-    for (const std::string_view name : PresetNames()) items.emplace_back(name);
+    for (const std::string_view name : PresetNames())
+        items.emplace_back(name);
 }
 
 std::string PresetSection(int presetIndex) { return "formatInfo" + std::to_string(presetIndex); }

@@ -38,9 +38,10 @@ struct TRunSetup {
 // destination named by BuildOutputFileName with "." and the preset's extension (never one
 // that an earlier row of this run already got), the records of MakeRowRecords, AddJob and
 // SetJobOutput. Returns the list row of each queued job (RunRows). With no checked row it
-// shows "Please select a file by clicking the check box!" and returns an empty list. Raises std::runtime_error with the component's error text when a
-// source cannot be opened as a job, and platform::EConvertError for a preset value that does
-// not parse; the jobs queued before stay until the next ClearJobs.
+// shows "Please select a file by clicking the check box!" and returns an empty list. Raises
+// std::runtime_error with the component's error text when a source cannot be opened as a job, and
+// platform::EConvertError for a preset value that does not parse; the jobs queued before stay until
+// the next ClearJobs.
 std::vector<int32_t> QueueRun(component::TKivAVConverter& converter, probe::TAVProbe& probe,
                               const std::vector<TTaskRow>& rows, int presetIndex,
                               const TRunSetup& setup);

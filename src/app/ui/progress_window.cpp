@@ -72,12 +72,9 @@ ProgressWindow::ProgressWindow(component::TCustomAVConverter& converter,
     const struct {
         const char* caption;
         QLabel* value;
-    } rows[] = {{"Current Time:", lblTime_},
-                {"Length:", lblLength_},
-                {"File Size:", lblSize_},
-                {"Progress:", lblProgress_},
-                {"Output File:", lblOutput_},
-                {"File Time Left:", lblFileLeft_},
+    } rows[] = {{"Current Time:", lblTime_},      {"Length:", lblLength_},
+                {"File Size:", lblSize_},         {"Progress:", lblProgress_},
+                {"Output File:", lblOutput_},     {"File Time Left:", lblFileLeft_},
                 {"Total Time Left:", lblRunLeft_}};
     int row = 0;
     for (const auto& r : rows) {

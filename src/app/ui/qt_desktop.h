@@ -62,9 +62,10 @@ class QtDesktop {
 public:
     QtDesktop()
         : files_(messages_), powerOff_(QDBusConnection::systemBus()),
-          sleep_(QDBusConnection::systemBus()), notices_(QDBusConnection::sessionBus()),
-          desktop_{messages_, files_,     urls_,  scheduler_,
-                   powerOff_, questions_, sleep_, notices_} {}
+          sleep_(QDBusConnection::systemBus()),
+          notices_(QDBusConnection::sessionBus()), desktop_{messages_,  files_,    urls_,
+                                                            scheduler_, powerOff_, questions_,
+                                                            sleep_,     notices_} {}
     Desktop& Services() { return desktop_; }
 
 private:

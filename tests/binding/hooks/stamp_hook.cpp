@@ -7,7 +7,7 @@
 namespace {
 int configureCount = 0;
 int releaseCount = 0;
-}
+} // namespace
 
 extern "C" {
 int ConfigureCount() { return configureCount; }
@@ -20,8 +20,8 @@ int Configure(void** context, int argc, char* argv[]) {
 }
 
 void Process(void* context, FrameHookPicture* picture, int, int, int, int64_t) {
-    picture->data[0][0] = static_cast<uint8_t>(picture->data[0][0] * 10 +
-                                               static_cast<int>(reinterpret_cast<intptr_t>(context)));
+    picture->data[0][0] = static_cast<uint8_t>(
+        picture->data[0][0] * 10 + static_cast<int>(reinterpret_cast<intptr_t>(context)));
 }
 
 void Release(void*) { ++releaseCount; }
