@@ -1,6 +1,6 @@
 // The audio path of a re-encoded stream: sync against the input clock, channel, rate and
 // sample-format conversion, and encoder frames cut from a FIFO.
-#include "engine/custom_ffmpeg.h"
+#include "engine/audio_output.h"
 
 #include "binding/media_functions.h"
 #include "engine/audio_sync.h"
@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 
 namespace tarnwick::engine {
@@ -52,54 +53,79 @@ binding::ResamplerHandle MakeConverter(int outChannels, AVSampleFormat outFormat
     return context;
 }
 
+[[noreturn]] void FailResampling(int inChannels, int inRate, int outChannels, int outRate) {
+    char text[256];
+    std::snprintf(text, sizeof text, "Can not resample %d channels @ %d Hz to %d channels @ %d Hz",
+                  inChannels, inRate, outChannels, outRate);
+    throw FFMpegException(text);
+}
+
+int FrameCapacity(const AVFrame* frame) {
+    if (!frame->buf[0]) return 0;
+    const int bytes = AV.av_get_bytes_per_sample(static_cast<AVSampleFormat>(frame->format));
+    const int perSample = AV.av_sample_fmt_is_planar(static_cast<AVSampleFormat>(frame->format))
+                              ? bytes
+                              : bytes * frame->ch_layout.nb_channels;
+    return perSample > 0 ? frame->linesize[0] / perSample : 0;
+}
+
 } // namespace
 
-int64_t TCustomFFmpeg::QueuedAudioSamples(const TOutputStreamRecord& ost) {
-    int64_t queued = ost.AudioFifo ? AV.av_audio_fifo_size(ost.AudioFifo) : 0;
-    if (ost.Resampler) queued += AV.swr_get_delay(ost.Resampler, ost.Encoder->sample_rate);
+TAudioOutput::TAudioOutput(AVCodecContext& encoder, int decoderRate, const TJobSettings& settings,
+                           TAudioWorkBuffers buffers, TPacketOutput& output, TRunHost& host)
+    : encoder_(encoder), settings_(settings), buffers_(buffers), output_(output), host_(host) {
+    fifo_.reset(AV.av_audio_fifo_alloc(encoder.sample_fmt, encoder.ch_layout.nb_channels, 1024));
+    frame_.reset(AV.av_frame_alloc());
+    // The fixed text names the old FIFO's set-up call.
+    if (!fifo_ || !frame_) throw FFMpegException("av_fifo_init fail");
+    resample_ = encoder.sample_rate != decoderRate || settings.AudioSyncMethod > 1;
+}
+
+int64_t TAudioOutput::QueuedSamples() const {
+    int64_t queued = AV.av_audio_fifo_size(fifo_);
+    if (resampler_) queued += AV.swr_get_delay(resampler_, encoder_.sample_rate);
     return queued;
 }
 
-void TCustomFFmpeg::AudioOutput(AVFormatContext* file, TOutputStreamRecord& ost,
-                                TInputStreamRecord& ist, AVFrame* samples) {
-    AVCodecContext* enc = ost.Encoder;
+double TAudioOutput::OutputTime() const {
+    if (encoder_.sample_rate <= 0) return output_.OutputTime();
+    return static_cast<double>(syncOpts_ + QueuedSamples()) / encoder_.sample_rate;
+}
+
+void TAudioOutput::Output(AVFrame* samples, TInputStreamDecoder& source,
+                          const TInputStreamDecoder& sync) {
+    const TJobSettings& s = settings_;
+    TSampleBuffer& converted = buffers_.Converted;
     const auto decFormat = static_cast<AVSampleFormat>(samples->format);
     const int decChannels = samples->ch_layout.nb_channels;
-    const int decRate = samples->sample_rate > 0 ? samples->sample_rate : ist.Decoder->sample_rate;
-    const AVSampleFormat encFormat = enc->sample_fmt;
-    const int encChannels = enc->ch_layout.nb_channels;
-    const int encRate = enc->sample_rate;
+    const int decRate =
+        samples->sample_rate > 0 ? samples->sample_rate : source.Decoder().sample_rate;
+    const AVSampleFormat encFormat = encoder_.sample_fmt;
+    const int encChannels = encoder_.ch_layout.nb_channels;
+    const int encRate = encoder_.sample_rate;
     int chunk = samples->nb_samples;
-    if (chunk <= 0 || decChannels <= 0 || decRate <= 0 || !ost.AudioFifo) return;
+    if (chunk <= 0 || decChannels <= 0 || decRate <= 0) return;
 
-    if (!EnsureSampleBuffer(AudioBuf, encFormat, encChannels, 0, AudioBufBytes))
+    if (!EnsureSampleBuffer(converted, encFormat, encChannels, 0, AudioBufBytes))
         throw FFMpegException("av_malloc failed");
 
-    if (encChannels != decChannels || encRate != decRate) ost.AudioResample = true;
-    if (ost.AudioResample &&
-        (!ost.Resampler || ost.ResamplerInputFormat != decFormat ||
-         ost.ResamplerInputRate != decRate || ost.ResamplerInputChannels != decChannels)) {
-        ost.Resampler.reset();
+    if (encChannels != decChannels || encRate != decRate) resample_ = true;
+    if (resample_ && (!resampler_ || resamplerInputFormat_ != decFormat ||
+                      resamplerInputRate_ != decRate || resamplerInputChannels_ != decChannels)) {
+        resampler_.reset();
         // The resampler delivers the encoder's sample format as well: no converter after it.
-        ost.Resampler =
-            MakeConverter(encChannels, encFormat, encRate, decChannels, decFormat, decRate);
-        if (!ost.Resampler) {
-            char text[256];
-            std::snprintf(text, sizeof text,
-                          "Can not resample %d channels @ %d Hz to %d channels @ %d Hz",
-                          decChannels, decRate, encChannels, encRate);
-            throw FFMpegException(text);
-        }
-        ost.ResamplerInputFormat = decFormat;
-        ost.ResamplerInputRate = decRate;
-        ost.ResamplerInputChannels = decChannels;
+        resampler_ = MakeConverter(encChannels, encFormat, encRate, decChannels, decFormat, decRate);
+        if (!resampler_) FailResampling(decChannels, decRate, encChannels, encRate);
+        resamplerInputFormat_ = decFormat;
+        resamplerInputRate_ = decRate;
+        resamplerInputChannels_ = decChannels;
     }
-    const bool convert = !ost.AudioResample && decFormat != encFormat;
-    if (convert && FormatPair(encFormat, decFormat) != ost.ReformatPair) {
-        ost.ReformatContext.reset();
-        ost.ReformatContext =
+    const bool convert = !resample_ && decFormat != encFormat;
+    if (convert && FormatPair(encFormat, decFormat) != reformatPair_) {
+        reformatContext_.reset();
+        reformatContext_ =
             MakeConverter(encChannels, encFormat, decRate, decChannels, decFormat, decRate);
-        if (!ost.ReformatContext) {
+        if (!reformatContext_) {
             char text[256];
             const char* from = AV.av_get_sample_fmt_name(decFormat);
             const char* to = AV.av_get_sample_fmt_name(encFormat);
@@ -107,14 +133,15 @@ void TCustomFFmpeg::AudioOutput(AVFormatContext* file, TOutputStreamRecord& ost,
                           from ? from : "none", to ? to : "none");
             throw FFMpegException(text);
         }
-        ost.ReformatPair = FormatPair(encFormat, decFormat);
+        reformatPair_ = FormatPair(encFormat, decFormat);
     }
 
     // The chunk as plane pointers, so that the window and the sync can cut it or put silence
     // before it.
     const bool decPlanar = AV.av_sample_fmt_is_planar(decFormat);
     const int decBytes = AV.av_get_bytes_per_sample(decFormat);
-    if (decPlanar && decChannels > MaxChannels) return;
+    if (decPlanar && decChannels > MaxChannels)
+        FailResampling(decChannels, decRate, encChannels, encRate);
     uint8_t* const* input = samples->extended_data;
     uint8_t* cut[MaxChannels]{};
     const auto skipSamples = [&](int count) {
@@ -128,158 +155,179 @@ void TCustomFFmpeg::AudioOutput(AVFormatContext* file, TOutputStreamRecord& ost,
 
     // The output window, to the sample: what lies before the start or past the recording time.
     const int64_t firstSample =
-        std::llround(static_cast<double>(ist.Pts - StartTime) / 1000000.0 * decRate);
+        std::llround(static_cast<double>(source.Pts() - s.StartTime) / 1000000.0 * decRate);
     int64_t endSample = firstSample + chunk;
-    if (RecordingTime != std::numeric_limits<int64_t>::max())
+    if (s.RecordingTime != std::numeric_limits<int64_t>::max())
         endSample = std::min<int64_t>(
-            endSample, std::llround(static_cast<double>(RecordingTime) / 1000000.0 * decRate));
+            endSample, std::llround(static_cast<double>(s.RecordingTime) / 1000000.0 * decRate));
     const int64_t windowStart =
-        BeforeOutputStart(ist) ? std::max<int64_t>(firstSample, 0) : firstSample;
+        source.BeforeOutputStart() ? std::max<int64_t>(firstSample, 0) : firstSample;
     if (endSample <= windowStart) return;
     chunk = static_cast<int>(endSample - firstSample);
     skipSamples(static_cast<int>(windowStart - firstSample));
     const double cutSeconds = static_cast<double>(windowStart - firstSample) / decRate;
     const double syncTime =
-        static_cast<double>((ost.SyncInput ? ost.SyncInput->Pts : ist.Pts) - StartTime) /
-            1000000.0 +
-        cutSeconds;
+        static_cast<double>(sync.Pts() - s.StartTime) / 1000000.0 + cutSeconds;
 
-    if (AudioSyncMethod != 0) {
+    if (s.AudioSyncMethod != 0) {
         AudioSyncInput in;
         in.syncTime = syncTime;
         in.encoderRate = encRate;
         in.decoderRate = decRate;
-        in.syncOpts = ost.SyncOpts;
-        in.queuedSamples = QueuedAudioSamples(ost);
-        in.isStart = ist.IsStart;
-        in.driftThreshold = AudioDriftThreshold;
-        in.method = AudioSyncMethod;
+        in.syncOpts = syncOpts_;
+        in.queuedSamples = QueuedSamples();
+        in.isStart = source.IsStart();
+        in.driftThreshold = s.AudioDriftThreshold;
+        in.method = s.AudioSyncMethod;
         in.chunkSamples = chunk;
         in.decoderFrameBytes = decBytes * decChannels;
         const AudioSyncDecision decision = DecideAudioSync(in);
+        char text[128];
         switch (decision.action) {
         case AudioSyncDecision::Action::Discard: {
             skipSamples(static_cast<int>(decision.samples));
-            if (Verbose > 2)
-                LogFormat(1, "discarding %d audio samples",
-                          static_cast<int>(static_cast<int64_t>(-decision.delta)));
+            if (s.Verbose > 2) {
+                std::snprintf(text, sizeof text, "discarding %d audio samples",
+                              static_cast<int>(static_cast<int64_t>(-decision.delta)));
+                host_.Log(1, text);
+            }
             if (chunk == 0) return;
-            if (decision.clearIsStart) ist.IsStart = false;
+            if (decision.clearIsStart) source.EndStart();
             break;
         }
         case AudioSyncDecision::Action::Insert: {
-            const int silence = static_cast<int>(decision.samples);
-            if (!EnsureSampleBuffer(SilenceBuffer, decFormat, decChannels, silence + chunk)) return;
-            AV.av_samples_set_silence(SilenceBuffer.Planes.data(), 0, silence, decChannels,
-                                      decFormat);
-            AV.av_samples_copy(SilenceBuffer.Planes.data(), input, silence, 0, chunk, decChannels,
+            TSampleBuffer& silence = buffers_.Silence;
+            const int silent = static_cast<int>(decision.samples);
+            if (!EnsureSampleBuffer(silence, decFormat, decChannels, silent + chunk))
+                throw FFMpegException("av_malloc failed");
+            AV.av_samples_set_silence(silence.Planes.data(), 0, silent, decChannels, decFormat);
+            AV.av_samples_copy(silence.Planes.data(), input, silent, 0, chunk, decChannels,
                                decFormat);
-            input = SilenceBuffer.Planes.data();
-            chunk += silence;
-            if (decision.clearIsStart) ist.IsStart = false;
-            if (Verbose > 2)
-                LogFormat(1, "adding %d audio samples of silence",
-                          static_cast<int>(static_cast<int64_t>(decision.delta)));
+            input = silence.Planes.data();
+            chunk += silent;
+            if (decision.clearIsStart) source.EndStart();
+            if (s.Verbose > 2) {
+                std::snprintf(text, sizeof text, "adding %d audio samples of silence",
+                              static_cast<int>(static_cast<int64_t>(decision.delta)));
+                host_.Log(1, text);
+            }
             break;
         }
         case AudioSyncDecision::Action::Compensate:
-            if (Verbose > 2)
-                LogFormat(1, "compensating audio timestamp drift:%f compensation:%d in:%d",
-                          decision.delta, decision.compensation, encRate);
-            if (ost.Resampler)
-                AV.swr_set_compensation(ost.Resampler, decision.compensation, encRate);
+            if (s.Verbose > 2) {
+                std::snprintf(text, sizeof text,
+                              "compensating audio timestamp drift:%f compensation:%d in:%d",
+                              decision.delta, decision.compensation, encRate);
+                host_.Log(1, text);
+            }
+            if (resampler_) AV.swr_set_compensation(resampler_, decision.compensation, encRate);
             break;
         case AudioSyncDecision::Action::None: break;
         }
     } else {
         // Follow the input clock, but never back: the pts of encoder frames must increase.
-        ost.SyncOpts = std::max<int64_t>(ost.SyncOpts,
-                                         std::llrint(syncTime * encRate) - QueuedAudioSamples(ost));
+        syncOpts_ =
+            std::max<int64_t>(syncOpts_, std::llrint(syncTime * encRate) - QueuedSamples());
     }
 
-    // Resample (with format conversion), or convert only, into AudioBuf.
+    // Resample (with format conversion), or convert only, into the converter's buffer.
     uint8_t* const* out = input;
     int outSamples = chunk;
-    SwrContext* converter = ost.AudioResample ? ost.Resampler.get()
-                            : convert         ? ost.ReformatContext.get()
-                                              : nullptr;
+    SwrContext* converter = resample_ ? resampler_.get()
+                            : convert ? reformatContext_.get()
+                                      : nullptr;
     if (converter) {
         const int room = AV.swr_get_out_samples(converter, chunk);
         // A converter that cannot say how much it will give fails like one that converts.
-        if (room >= 0 && !EnsureSampleBuffer(AudioBuf, encFormat, encChannels, room, AudioBufBytes))
+        if (room >= 0 &&
+            !EnsureSampleBuffer(converted, encFormat, encChannels, room, AudioBufBytes))
             throw FFMpegException("av_malloc failed");
         outSamples = room < 0 ? room
-                              : AV.swr_convert(converter, AudioBuf.Planes.data(), AudioBuf.Capacity,
+                              : AV.swr_convert(converter, converted.Planes.data(),
+                                               converted.Capacity,
                                                const_cast<const uint8_t**>(input), chunk);
         if (outSamples < 0) {
             // The fixed text names the old generation's converter; swr_convert failed here.
-            if (ExitOnError) throw FFMpegException("av_audio_convert() failed");
-            Log(0, "av_audio_convert() failed");
+            ReportOrRaise(host_, s.ExitOnError, "av_audio_convert() failed");
             return;
         }
-        out = AudioBuf.Planes.data();
+        out = converted.Planes.data();
     }
 
     // The fixed text names the old FIFO's growth call; av_audio_fifo_write grows it now.
-    if (outSamples > 0 &&
-        AV.av_audio_fifo_write(ost.AudioFifo, FifoData(out), outSamples) < outSamples)
+    if (outSamples > 0 && AV.av_audio_fifo_write(fifo_, FifoData(out), outSamples) < outSamples)
         throw FFMpegException("av_fifo_realloc2() failed");
 
     // Frame-based encoders take exact frames; sample-based ones (PCM) each chunk whole.
-    const int frameSamples = enc->frame_size > 1 ? enc->frame_size : 0;
+    const int frameSamples = encoder_.frame_size > 1 ? encoder_.frame_size : 0;
     while (true) {
-        const int waiting = AV.av_audio_fifo_size(ost.AudioFifo);
+        const int waiting = AV.av_audio_fifo_size(fifo_);
         const int take = frameSamples ? frameSamples : waiting;
-        if (take <= 0 || waiting < take) break;
-        AVFrame* frame = AudioEncoderFrame(ost, take);
-        if (AV.av_audio_fifo_read(ost.AudioFifo, FifoData(frame->extended_data), take) < take)
-            break;
-        frame->pts = AV.av_rescale_q(ost.SyncOpts, AVRational{1, encRate}, enc->time_base);
-        if (EncodeFrame(file, ost, frame) < 0) throw FFMpegException("Audio encoding failed");
-        ost.SyncOpts += take;
+        if (take <= 0 || waiting < take || !EncodeFromFifo(take, take)) break;
     }
 }
 
-void TCustomFFmpeg::DrainAudioOutput(AVFormatContext* file, TOutputStreamRecord& ost) {
-    AVCodecContext* enc = ost.Encoder;
-    if (!ost.AudioFifo) return;
-    const int encRate = enc->sample_rate;
-    const int encChannels = enc->ch_layout.nb_channels;
-
+void TAudioOutput::Drain() {
+    const int encChannels = encoder_.ch_layout.nb_channels;
     // What the resampler still holds back belongs to the end of the stream.
-    if (ost.Resampler) {
-        const int room = AV.swr_get_out_samples(ost.Resampler, 0);
+    if (resampler_) {
+        TSampleBuffer& converted = buffers_.Converted;
+        const int room = AV.swr_get_out_samples(resampler_, 0);
         if (room > 0) {
-            if (!EnsureSampleBuffer(AudioBuf, enc->sample_fmt, encChannels, room, AudioBufBytes))
+            if (!EnsureSampleBuffer(converted, encoder_.sample_fmt, encChannels, room,
+                                    AudioBufBytes))
                 throw FFMpegException("av_malloc failed");
-            const int flushed = AV.swr_convert(ost.Resampler, AudioBuf.Planes.data(),
-                                               AudioBuf.Capacity, nullptr, 0);
+            const int flushed = AV.swr_convert(resampler_, converted.Planes.data(),
+                                               converted.Capacity, nullptr, 0);
             if (flushed > 0 &&
-                AV.av_audio_fifo_write(ost.AudioFifo, FifoData(AudioBuf.Planes.data()), flushed) <
+                AV.av_audio_fifo_write(fifo_, FifoData(converted.Planes.data()), flushed) <
                     flushed)
                 throw FFMpegException("av_fifo_realloc2() failed");
         }
     }
 
-    const int frameSamples = enc->frame_size > 1 ? enc->frame_size : 0;
-    while (const int waiting = AV.av_audio_fifo_size(ost.AudioFifo)) {
-        const bool shortFrameAllowed =
-            !frameSamples ||
-            (enc->codec && (enc->codec->capabilities &
+    const int frameSamples = encoder_.frame_size > 1 ? encoder_.frame_size : 0;
+    const bool shortFrameAllowed =
+        !frameSamples ||
+        (encoder_.codec && (encoder_.codec->capabilities &
                             (AV_CODEC_CAP_SMALL_LAST_FRAME | AV_CODEC_CAP_VARIABLE_FRAME_SIZE)));
+    while (const int waiting = AV.av_audio_fifo_size(fifo_)) {
         const int take = frameSamples ? std::min(waiting, frameSamples) : waiting;
-        const int frameLength = shortFrameAllowed ? take : frameSamples;
-        AVFrame* frame = AudioEncoderFrame(ost, frameLength);
-        if (AV.av_audio_fifo_read(ost.AudioFifo, FifoData(frame->extended_data), take) < take)
-            break;
-        if (frameLength > take)
-            AV.av_samples_set_silence(frame->extended_data, take, frameLength - take, encChannels,
-                                      enc->sample_fmt);
-        frame->pts = AV.av_rescale_q(ost.SyncOpts, AVRational{1, encRate}, enc->time_base);
-        if (EncodeFrame(file, ost, frame) < 0) throw FFMpegException("Audio encoding failed");
-        ost.SyncOpts += frameLength;
+        if (!EncodeFromFifo(take, shortFrameAllowed ? take : frameSamples)) break;
     }
-    if (EncodeFrame(file, ost, nullptr) < 0) throw FFMpegException("Audio encoding failed");
+    if (output_.Encode(nullptr) < 0) throw FFMpegException("Audio encoding failed");
+}
+
+bool TAudioOutput::EncodeFromFifo(int samples, int length) {
+    AVFrame* frame = EncoderFrame(length);
+    if (AV.av_audio_fifo_read(fifo_, FifoData(frame->extended_data), samples) < samples)
+        return false;
+    if (length > samples)
+        AV.av_samples_set_silence(frame->extended_data, samples, length - samples,
+                                  encoder_.ch_layout.nb_channels, encoder_.sample_fmt);
+    frame->pts =
+        AV.av_rescale_q(syncOpts_, AVRational{1, encoder_.sample_rate}, encoder_.time_base);
+    if (output_.Encode(frame) < 0) throw FFMpegException("Audio encoding failed");
+    syncOpts_ += length;
+    return true;
+}
+
+AVFrame* TAudioOutput::EncoderFrame(int samples) {
+    AVFrame* frame = frame_;
+    int result = 0;
+    if (FrameCapacity(frame) < samples) {
+        AV.av_frame_unref(frame);
+        frame->format = encoder_.sample_fmt;
+        frame->sample_rate = encoder_.sample_rate;
+        result = AV.av_channel_layout_copy(&frame->ch_layout, &encoder_.ch_layout);
+        frame->nb_samples = samples;
+        if (result >= 0) result = AV.av_frame_get_buffer(frame, 0);
+    } else {
+        frame->nb_samples = samples;
+        result = AV.av_frame_make_writable(frame);
+    }
+    if (result < 0) throw FFMpegException("av_frame_get_buffer fail");
+    return frame;
 }
 
 } // namespace tarnwick::engine

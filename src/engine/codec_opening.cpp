@@ -150,30 +150,9 @@ void TCustomFFmpeg::ApplyMetaDataMaps(const TTranscodeTables& run) {
 // Each stream's chain of bitstream filters, fed with the stream's parameters; what the last one
 // puts out is what the muxer gets.
 void TCustomFFmpeg::OpenBitstreamFilters(TTranscodeTables& run) {
-    for (TOutputStreamRecord& ost : run.OutputStreams) {
-        const BitstreamFilterChain& chain = BitstreamFilterTable[ost.FileIndex][ost.StreamIndex];
-        const AVCodecParameters* parameters = ost.Stream->codecpar;
-        AVRational timeBase = ost.Stream->time_base;
-        for (const AVBitStreamFilter* definition : chain) {
-            binding::BitstreamFilterHandle& slot = ost.BitstreamFilters.emplace_back();
-            if (AV.av_bsf_alloc(definition, slot.Receive()) < 0)
-                throw FFMpegException("av_mallocz fail");
-            AVBSFContext* filter = slot;
-            filter->time_base_in = timeBase;
-            if (AV.avcodec_parameters_copy(filter->par_in, parameters) < 0 ||
-                AV.av_bsf_init(filter) < 0) {
-                char text[256];
-                std::snprintf(text, sizeof text,
-                              "Could not open the bitstream filter %s for stream #%d.%d",
-                              definition->name, ost.FileIndex, ost.StreamIndex);
-                throw FFMpegException(text);
-            }
-            parameters = filter->par_out;
-            timeBase = filter->time_base_out;
-        }
-        if (!chain.empty() && AV.avcodec_parameters_copy(ost.Stream->codecpar, parameters) < 0)
-            throw FFMpegException("av_mallocz fail");
-    }
+    for (TOutputStreamRecord& ost : run.OutputStreams)
+        ost.Output.OpenBitstreamFilters(BitstreamFilterTable[ost.FileIndex][ost.StreamIndex],
+                                        ost.FileIndex);
 }
 
 void TCustomFFmpeg::WriteHeaders(TTranscodeTables& run, std::set<std::string>& reported) {

@@ -14,6 +14,7 @@
 #include "engine/ffmpeg_thread.h"
 #include "engine/job_settings.h"
 #include "engine/output_file_origin.h"
+#include "engine/run_host.h"
 #include "engine/sample_buffer.h"
 #include "engine/transcode_records.h"
 #include "platform/bitmap24.h"
@@ -51,7 +52,9 @@ using TTerminateHandler = std::function<void(TCustomFFmpeg& job)>;
 
 inline constexpr int64_t NoTimestamp = std::numeric_limits<int64_t>::min();
 
-class TCustomFFmpeg : public TPendingFileSettings, public TRunSettings {
+// The job is the host of its run's stages (run_host.h): they reach its log, its pause gate, its
+// stop request and its picture hooks through that interface alone.
+class TCustomFFmpeg : public TJobSettings, public TRunHost {
 public:
     TCustomFFmpeg();
     virtual ~TCustomFFmpeg();
@@ -84,10 +87,11 @@ public:
     void SetVerbose(int level);
     // The run thread calls this at the top of every loop iteration and before every duplicated
     // frame: it waits there while the worker thread is paused.
-    void PassPauseGate();
+    void PassPauseGate() override;
+    bool StopPending() const override { return StopRequested; }
 
     // The engine's own log line through LogHandler (level -1 ends a run, 0 to 3 ordinary).
-    void Log(int level, const std::string& text);
+    void Log(int level, const std::string& text) override;
     void LogFormat(int level, const char* format, ...) __attribute__((format(printf, 3, 4)));
 
     // ---- Tables (job_tables.cpp): refuse an addition past a table's capacity ----
@@ -255,34 +259,29 @@ public:
     void CloseRegisteredEncoders();
     void CloseRegisteredDecoders();
 
-    // ---- Transcode run: setup, loop, packet output, progress (transcode_setup.cpp,
-    // transcode_loop.cpp, decode_packet.cpp, packet_output.cpp, progress_report.cpp,
-    // codec_registry.cpp). All of it runs on the run thread. ----
-    // Decodes one packet of `ist` (or, with no packet, drains its decoder and then the encoders
-    // it feeds) and feeds every output stream whose source it is. Returns 0, or -1 when the
-    // decoder refused the packet.
+    // ---- Transcode run: setup, loop, routing, progress (transcode_setup.cpp,
+    // stream_parameters.cpp, codec_opening.cpp, transcode_loop.cpp, decode_packet.cpp,
+    // progress_report.cpp, codec_registry.cpp). All of it runs on the run thread. A packet's
+    // way through the stages of the run's records (transcode_records.h) is routed here: read
+    // by the loop, decoded by its stream's TInputStreamDecoder (or copied), pictures through
+    // the stream's TVideoPath, then each output's TVideoOutput or TAudioOutput, and every
+    // packet through the output's TPacketOutput into the muxer. ----
+    // Takes one packet of `ist` (its timestamps corrected) to every output stream whose source
+    // it is: copied as it is, or decoded and each frame fed to the re-encoded outputs. Returns
+    // 0, or -1 when the decoder refused the packet.
     int DecodePacket(TInputStreamRecord& ist, int index, TTranscodeTables& run,
-                     const AVPacket* packet);
-    // The one way a packet reaches an output file: through the stream's bitstream filters into
-    // the muxer. `packet` is in ost.Stream->time_base; its stream index is set here. The packet
-    // is consumed (left blank) in every case; raises on a failed write.
-    void WritePacket(AVPacket* packet, AVFormatContext* file, TOutputStreamRecord& ost);
-    // Sends `frame` (its pts in the encoder's time base; nullptr flushes) to ost.Encoder and
-    // writes every packet the encoder gives back now, through WritePacket: timestamps rescaled
-    // to the stream's time base, VideoBytes or AudioBytes counted, ost.CodedFrame filled, the
-    // encoder's statistics text appended to ost.PassLogFile. Returns the bytes written (0 when
-    // the encoder holds the frame back), or the library's negative code when the encoder
-    // refused the frame. The frame is not taken: the encoder references its buffers, so make it
-    // writable (av_frame_make_writable) before filling it again.
-    int EncodeFrame(AVFormatContext* file, TOutputStreamRecord& ost, const AVFrame* frame);
-    // ost.AudioFrame set to `samples` samples in the encoder's sample format, channel layout
-    // and rate, with writable buffers large enough (grown only; no allocation once they are).
-    // Its pts is left to the caller: the stream position ost.SyncOpts of its first sample.
-    // Raises "av_frame_get_buffer fail" when the buffers cannot be made.
-    AVFrame* AudioEncoderFrame(TOutputStreamRecord& ost, int samples);
+                     const AVPacket& packet);
+    // The end of the input for a decoded stream: the frames its decoder still holds, the
+    // pictures its video path kept back, then what the outputs it feeds still hold. Returns 0,
+    // or -1 when the decoder failed at its end (everything after it is drained all the same).
+    int DrainInputStream(TInputStreamRecord& ist, int index, TTranscodeTables& run);
+    // A packet made for output stream `ost` (in its stream's time base) through the stream's
+    // bitstream filters into the muxer. The packet is consumed (left blank) in every case;
+    // raises on a failed write.
+    void WritePacket(AVPacket* packet, TOutputStreamRecord& ost);
     void ProgressReport(TTranscodeTables& run, bool final);
     // One line of per-frame video statistics into the VstatsFileName file.
-    void WriteFrameStatistics(AVFormatContext* file, TOutputStreamRecord& ost, int frameSize);
+    void WriteFrameStatistics(const TOutputStreamRecord& ost, int frameSize);
     // The open-codec registry: every codec context the run opened, newest first, so that the
     // run entry can close what an error left open.
     void RegisterEncoder(AVCodecContext* encoder);
@@ -304,16 +303,9 @@ public:
     void PrepareOutputStream(TTranscodeTables& run, int n);
     void PrepareStreamCopy(const TTranscodeTables& run, TOutputStreamRecord& ost,
                            const TInputStreamRecord& ist);
+    // Makes the output's re-encoding stage (and the source's video path, once per stream).
     void PrepareEncoding(TOutputStreamRecord& ost, TInputStreamRecord& ist);
-    // The turner and the picture size, format and aspect of a decoded video stream, once.
-    void PrepareUprightPictures(TInputStreamRecord& ist);
-    // The stream's motion-adaptive deinterlacer when the job asks for one, once.
-    void PrepareDeinterlacer(TInputStreamRecord& ist);
-    void PrepareVideoResample(TOutputStreamRecord& ost, const TInputStreamRecord& ist);
     static void GiveSubtitleHeader(AVCodecContext* encoder, const AVCodecParameters* source);
-    // The time base a decoder of this stream counts in: the context's when it has one, else one
-    // picture of the stream's frame rate for video, one sample for audio; 0/1 when unknown.
-    static AVRational DecoderTimeBase(const TInputStreamRecord& ist);
     void OpenPassLogFile(TOutputStreamRecord& ost, int n);
     void LogStreamMapping(const TTranscodeTables& run);
     void OpenOutputEncoders(TTranscodeTables& run, std::set<std::string>& reportedOptions);
@@ -326,70 +318,35 @@ public:
     void RunMainLoop(TTranscodeTables& run);
     int ChooseInputFile(const TTranscodeTables& run, double& outputTimeMin) const;
     void CorrectTimestamps(TInputStreamRecord& ist, AVPacket* packet);
-    // Copied packets and subtitles: whether the data at ist.Pts lies between the start time and
-    // the end of the recording time.
-    bool InOutputWindow(const TInputStreamRecord& ist) const;
-    // Decoded pictures and sound: whether the data at ist.Pts lies before the output's start.
-    bool BeforeOutputStart(const TInputStreamRecord& ist) const;
+    // "Error while decoding stream #%d.%d": raised with ExitOnError, else logged.
+    void ReportDecodingFailure(const TInputStreamRecord& ist);
     void CopyPacket(TInputStreamRecord& ist, int index, TTranscodeTables& run,
-                    const AVPacket* packet);
-    void OutputDecodedFrame(TInputStreamRecord& ist, int index, TTranscodeTables& run,
-                            AVFrame* frame);
-    // One picture of the stream at ist.Pts, deinterlaced when the job asks for it: turned,
-    // pre-processed, filtered and handed to the encoders.
-    void OutputPicture(TInputStreamRecord& ist, int index, TTranscodeTables& run, AVFrame* picture);
-    // Every picture the deinterlacer has ready, through OutputPicture; `picture` is the blank
-    // frame they arrive in.
-    void OutputDeinterlacedPictures(TInputStreamRecord& ist, int index, TTranscodeTables& run,
-                                    AVFrame* picture);
-    // Waits until the stream's next frame is due by its real time (rate emulation).
-    void EmulateRate(TInputStreamRecord& ist);
-    // Hands one frame (a decoded one, or a picture of the graph) to every re-encoded output
-    // of the stream.
+                    const AVPacket& packet);
+    // Hands one frame (a decoded sound chunk, or a picture of the stream's video path) to
+    // every re-encoded output of the stream.
     void FeedEncoders(int index, TTranscodeTables& run, TInputStreamRecord& ist, AVFrame* frame);
-    // At the end of the input: the pictures the stream's filter graph still holds.
-    void FlushFilterGraph(TInputStreamRecord& ist, int index, TTranscodeTables& run);
     int DecodeSubtitle(TInputStreamRecord& ist, int index, TTranscodeTables& run,
-                       const AVPacket* packet);
+                       const AVPacket& packet);
     void DrainEncoders(int index, TTranscodeTables& run);
-    void FilterAndMux(AVPacket* packet, AVFormatContext* file, TOutputStreamRecord& ost,
-                      size_t first);
-    void ReportFilterFailure(const AVBSFContext* filter, int streamIndex,
-                             const AVCodecContext* encoder, int code);
     void EndRun(TTranscodeTables& run);
 
-    // ---- Video path (video_*.cpp) ----
-    // Deinterlace and frame hooks on a decoded picture; may point its planes at a processed copy.
-    void PreprocessPicture(TInputStreamRecord& ist, AVFrame* picture);
-    // Syncs, crops, pads, scales and encodes `picture` (the decoder's or the graph's) for one
-    // re-encoded video output; returns the encoded size of the last frame written, 0 for none.
-    int VideoOutput(AVFormatContext* file, TOutputStreamRecord& ost, TInputStreamRecord& ist,
-                    AVFrame* picture);
-    // Builds ist's filter graph towards ost's encoder; 0, or -1 with FilterErrorText set.
-    int ConfigureFilters(TInputStreamRecord& ist, TOutputStreamRecord& ost);
-    // Pushes a waiting ist.FilterFrame into the graph, then takes one picture from its sink
-    // into ist.FilterPicture, sets ist.Pts from it and makes `picture` show it: 1; -1 when the
-    // graph has no picture ready.
-    int PullFilteredPicture(TInputStreamRecord& ist, AVFrame* picture);
+    // ---- Video path (video_preprocess.cpp; the stages in video_path.h, video_output.h) ----
+    // Deinterlace and frame hooks on a decoded picture at `pts` (µs); may point its planes at a
+    // processed copy.
+    void PreprocessPicture(AVFrame* picture, int64_t pts) override;
+    // One picture of the source `ist` for the re-encoded video output `ost`: synced by the
+    // clock of the output's sync input. Returns the encoded size of the last frame written, 0
+    // for none.
+    int VideoOutput(TOutputStreamRecord& ost, TInputStreamRecord& ist, AVFrame* picture);
 
-    // ---- Audio path (audio_*.cpp) ----
-    // One decoded chunk (`samples`: the decoder's format, layout and rate, volume applied;
-    // ist.Pts is the time of its first sample) for one re-encoded audio output.
-    void AudioOutput(AVFormatContext* file, TOutputStreamRecord& ost, TInputStreamRecord& ist,
-                     AVFrame* samples);
+    // ---- Audio path (the stage in audio_output.h) ----
+    // One decoded chunk of `ist` (volume applied) for the re-encoded audio output `ost`.
+    void AudioOutput(TOutputStreamRecord& ost, TInputStreamRecord& ist, AVFrame* samples);
 
-    // Encoder samples given to the stream's audio path and not yet encoded (FIFO, resampler).
-    static int64_t QueuedAudioSamples(const TOutputStreamRecord& ost);
-
-    // At the end of input: encodes what waits in the resampler and the FIFO (a short last frame
-    // where the encoder allows one, else padded with silence to a whole frame), then drains the
-    // encoder's delayed packets.
-    void DrainAudioOutput(AVFormatContext* file, TOutputStreamRecord& ost);
-
-    // ---- Subtitle path (subtitle_*.cpp) ----
+    // ---- Subtitle path (subtitle_output.cpp) ----
     // `pts` in ist.Stream->time_base (AV_NOPTS_VALUE when the packet had none).
-    void WriteSubtitle(AVFormatContext* file, TOutputStreamRecord& ost, int64_t pts,
-                       AVSubtitle* subtitle, TInputStreamRecord& ist);
+    void WriteSubtitle(TOutputStreamRecord& ost, int64_t pts, AVSubtitle* subtitle,
+                       TInputStreamRecord& ist);
 
     // ======== 1. File and map tables ========
     std::array<binding::InputContextHandle, MaxFiles> InputFiles{};
@@ -479,9 +436,8 @@ public:
     int32_t FramesDuplicated = 0;
     int32_t FramesDropped = 0;
 
-    // ======== Work buffers of the video, audio and subtitle paths (made at first need, kept
-    // for later runs of the job, released by FreeJobResources) ========
-    binding::FrameHandle VideoEncodeFrame; // the picture handed to a video encoder, per frame
+    // ======== Work buffers of the audio and subtitle paths (made at first need, kept for
+    // later runs of the job, released by FreeJobResources) ========
     TSampleBuffer AudioBuf;                // resampler or sample-format converter output
     TSampleBuffer SilenceBuffer;           // silence followed by a chunk, when the sync adds some
     binding::LibraryMemoryHandle SubtitleEncodeBuffer; // SubtitleEncodeBufferSize bytes

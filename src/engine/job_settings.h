@@ -111,4 +111,7 @@ struct TRunSettings {
     int32_t HookRangeIndex = 0;
 };
 
+// Every setting of a job, as the stages of a run read them.
+struct TJobSettings : TPendingFileSettings, TRunSettings {};
+
 } // namespace tarnwick::engine

@@ -3,7 +3,6 @@
 namespace tarnwick::engine {
 
 void TCustomFFmpeg::ReleaseMediaPathBuffers() {
-    VideoEncodeFrame.reset();
     FreeSampleBuffer(AudioBuf);
     FreeSampleBuffer(SilenceBuffer);
     SubtitleEncodeBuffer.reset();

@@ -1,6 +1,6 @@
-// The way out of the engine for every packet: encoding a frame into packets, the bitstream
-// filter chain of the stream, and the muxer.
-#include "engine/custom_ffmpeg.h"
+// The way out of the engine for every packet: encoding a frame into packets, copying a source's
+// packets, the bitstream filter chain of the stream, and the muxer.
+#include "engine/packet_output.h"
 
 #include "binding/media_libraries.h"
 #include "engine/open_errors.h"
@@ -37,41 +37,120 @@ void NoteCodedFrame(TCodedFrameInfo& coded, const AVPacket* packet) {
     }
 }
 
-int AudioFrameCapacity(const AVFrame* frame) {
-    if (!frame->buf[0]) return 0;
-    const int bytes = AV.av_get_bytes_per_sample(static_cast<AVSampleFormat>(frame->format));
-    const int perSample = AV.av_sample_fmt_is_planar(static_cast<AVSampleFormat>(frame->format))
-                              ? bytes
-                              : bytes * frame->ch_layout.nb_channels;
-    return perSample > 0 ? frame->linesize[0] / perSample : 0;
-}
-
 } // namespace
 
-void TCustomFFmpeg::WritePacket(AVPacket* packet, AVFormatContext* file, TOutputStreamRecord& ost) {
-    packet->stream_index = ost.StreamIndex;
-    FilterAndMux(packet, file, ost, 0);
+void TPacketOutput::Attach(AVFormatContext* file, AVStream* stream, int streamIndex,
+                           AVCodecContext* encoder, int64_t* byteCounter, TRunHost& host,
+                           bool exitOnError) {
+    file_ = file;
+    stream_ = stream;
+    streamIndex_ = streamIndex;
+    encoder_ = encoder;
+    byteCounter_ = byteCounter;
+    host_ = &host;
+    exitOnError_ = exitOnError;
+    packet_.reset(AV.av_packet_alloc());
+    filterPacket_.reset(AV.av_packet_alloc());
+    if (!packet_ || !filterPacket_) throw FFMpegException("av_mallocz fail");
 }
+
+void TPacketOutput::OpenBitstreamFilters(const BitstreamFilterChain& chain, int fileIndex) {
+    const AVCodecParameters* parameters = stream_->codecpar;
+    AVRational timeBase = stream_->time_base;
+    for (const AVBitStreamFilter* definition : chain) {
+        binding::BitstreamFilterHandle& slot = filters_.emplace_back();
+        if (AV.av_bsf_alloc(definition, slot.Receive()) < 0)
+            throw FFMpegException("av_mallocz fail");
+        AVBSFContext* filter = slot;
+        filter->time_base_in = timeBase;
+        if (AV.avcodec_parameters_copy(filter->par_in, parameters) < 0 ||
+            AV.av_bsf_init(filter) < 0) {
+            char text[256];
+            std::snprintf(text, sizeof text,
+                          "Could not open the bitstream filter %s for stream #%d.%d",
+                          definition->name, fileIndex, streamIndex_);
+            throw FFMpegException(text);
+        }
+        parameters = filter->par_out;
+        timeBase = filter->time_base_out;
+    }
+    if (!chain.empty() && AV.avcodec_parameters_copy(stream_->codecpar, parameters) < 0)
+        throw FFMpegException("av_mallocz fail");
+}
+
+void TPacketOutput::SetPassLogFile(binding::FileHandle file) { passLogFile_ = std::move(file); }
+
+double TPacketOutput::OutputTime() const {
+    if (lastPts_ == AV_NOPTS_VALUE) return 0;
+    return static_cast<double>(lastPts_) * av_q2d(stream_->time_base);
+}
+
+int TPacketOutput::Encode(const AVFrame* frame) {
+    int result = AV.avcodec_send_frame(encoder_, frame);
+    // A second flush finds the encoder already at its end: nothing more to write.
+    if (result == AVERROR_EOF) return 0;
+    if (result < 0) return result;
+    int written = 0;
+    AVPacket* packet = packet_;
+    while ((result = AV.avcodec_receive_packet(encoder_, packet)) >= 0) {
+        NoteCodedFrame(codedFrame_, packet);
+        // Video encoders of this generation leave the duration open; the muxer needs it to
+        // give the last picture its time.
+        if (packet->duration == 0 && encoder_->codec_type == AVMEDIA_TYPE_VIDEO)
+            packet->duration =
+                encoder_->framerate.num > 0 && encoder_->framerate.den > 0
+                    ? AV.av_rescale_q(1, av_inv_q(encoder_->framerate), encoder_->time_base)
+                    : 1;
+        if (byteCounter_) *byteCounter_ += packet->size;
+        written += packet->size;
+        if (passLogFile_ && encoder_->stats_out)
+            std::fprintf(passLogFile_.get(), "%s", encoder_->stats_out);
+        AV.av_packet_rescale_ts(packet, encoder_->time_base, stream_->time_base);
+        Write(packet);
+    }
+    if (result != AVERROR(EAGAIN) && result != AVERROR_EOF) return result;
+    return written;
+}
+
+void TPacketOutput::Copy(const AVPacket& packet, AVRational sourceTimeBase, int64_t sourcePts) {
+    const bool key = (packet.flags & AV_PKT_FLAG_KEY) != 0;
+    if (copiedPackets_ == 0 && !key) return;
+    codedFrame_.Valid = true;
+    codedFrame_.KeyFrame = key;
+    if (byteCounter_) *byteCounter_ += packet.size;
+    AVPacket* copy = packet_;
+    if (AV.av_packet_ref(copy, &packet) < 0) throw FFMpegException("av_packet_ref fail");
+    const AVRational to = stream_->time_base;
+    copy->pts = packet.pts != AV_NOPTS_VALUE ? AV.av_rescale_q(packet.pts, sourceTimeBase, to)
+                                             : AV_NOPTS_VALUE;
+    copy->dts = packet.dts != AV_NOPTS_VALUE ? AV.av_rescale_q(packet.dts, sourceTimeBase, to)
+                                             : AV.av_rescale_q(sourcePts, AV_TIME_BASE_Q, to);
+    copy->duration = AV.av_rescale_q(packet.duration, sourceTimeBase, to);
+    copy->pos = -1;
+    Write(copy);
+    ++copiedPackets_;
+}
+
+void TPacketOutput::Write(AVPacket* packet) { FilterAndMux(packet, 0); }
 
 // Sends the packet through filters `first` onwards and muxes whatever comes out. A filter that
 // fails lets the packet go on without its change; one that keeps the packet back for more input
 // writes nothing now.
-void TCustomFFmpeg::FilterAndMux(AVPacket* packet, AVFormatContext* file, TOutputStreamRecord& ost,
-                                 size_t first) {
-    if (first == ost.BitstreamFilters.size()) {
-        packet->stream_index = ost.StreamIndex;
+void TPacketOutput::FilterAndMux(AVPacket* packet, size_t first) {
+    if (first == filters_.size()) {
+        packet->stream_index = streamIndex_;
         if (packet->pts != AV_NOPTS_VALUE)
-            ost.LastPts = packet->pts;
+            lastPts_ = packet->pts;
         else if (packet->dts != AV_NOPTS_VALUE)
-            ost.LastPts = packet->dts;
-        const int result = AV.av_interleaved_write_frame(file, packet);
+            lastPts_ = packet->dts;
+        const int result = AV.av_interleaved_write_frame(file_, packet);
         AV.av_packet_unref(packet);
         if (result < 0)
             throw FFMpegException(OpenErrorText("av_interleaved_write_frame()", result));
         return;
     }
-    AVBSFContext* filter = ost.BitstreamFilters[first];
-    AVPacket* unfiltered = ost.FilterPacket;
+    AVBSFContext* filter = filters_[first];
+    AVPacket* unfiltered = filterPacket_;
     AV.av_packet_unref(unfiltered);
     int result = AV.av_packet_ref(unfiltered, packet);
     if (result >= 0) result = AV.av_bsf_send_packet(filter, packet);
@@ -82,79 +161,25 @@ void TCustomFFmpeg::FilterAndMux(AVPacket* packet, AVFormatContext* file, TOutpu
         return;
     }
     if (result < 0) {
-        ReportFilterFailure(filter, ost.StreamIndex, ost.Encoder, result);
+        ReportFilterFailure(filter, result);
         AV.av_packet_unref(packet);
         AV.av_packet_move_ref(packet, unfiltered);
-        FilterAndMux(packet, file, ost, first + 1);
+        FilterAndMux(packet, first + 1);
         return;
     }
     AV.av_packet_unref(unfiltered);
     do {
-        FilterAndMux(packet, file, ost, first + 1);
+        FilterAndMux(packet, first + 1);
         result = AV.av_bsf_receive_packet(filter, packet);
     } while (result >= 0);
-    if (result != AVERROR(EAGAIN) && result != AVERROR_EOF)
-        ReportFilterFailure(filter, ost.StreamIndex, ost.Encoder, result);
+    if (result != AVERROR(EAGAIN) && result != AVERROR_EOF) ReportFilterFailure(filter, result);
 }
 
-void TCustomFFmpeg::ReportFilterFailure(const AVBSFContext* filter, int streamIndex,
-                                        const AVCodecContext* encoder, int code) {
-    if (!LogHandler && !ExitOnError) return;
+void TPacketOutput::ReportFilterFailure(const AVBSFContext* filter, int code) {
     char text[1024];
     std::snprintf(text, sizeof text, "%s failed for stream %d, codec %s", filter->filter->name,
-                  streamIndex, encoder && encoder->codec ? encoder->codec->name : "copy");
-    const std::string message = OpenErrorText(text, code);
-    if (ExitOnError) throw FFMpegException(message);
-    Log(0, message);
-}
-
-int TCustomFFmpeg::EncodeFrame(AVFormatContext* file, TOutputStreamRecord& ost,
-                               const AVFrame* frame) {
-    AVCodecContext* encoder = ost.Encoder;
-    int result = AV.avcodec_send_frame(encoder, frame);
-    // A second flush finds the encoder already at its end: nothing more to write.
-    if (result == AVERROR_EOF) return 0;
-    if (result < 0) return result;
-    int64_t& byteCounter = encoder->codec_type == AVMEDIA_TYPE_VIDEO ? VideoBytes : AudioBytes;
-    int written = 0;
-    AVPacket* packet = ost.Packet;
-    while ((result = AV.avcodec_receive_packet(encoder, packet)) >= 0) {
-        NoteCodedFrame(ost.CodedFrame, packet);
-        // Video encoders of this generation leave the duration open; the muxer needs it to
-        // give the last picture its time.
-        if (packet->duration == 0 && encoder->codec_type == AVMEDIA_TYPE_VIDEO)
-            packet->duration =
-                encoder->framerate.num > 0 && encoder->framerate.den > 0
-                    ? AV.av_rescale_q(1, av_inv_q(encoder->framerate), encoder->time_base)
-                    : 1;
-        byteCounter += packet->size;
-        written += packet->size;
-        if (ost.PassLogFile && encoder->stats_out)
-            std::fprintf(ost.PassLogFile.get(), "%s", encoder->stats_out);
-        AV.av_packet_rescale_ts(packet, encoder->time_base, ost.Stream->time_base);
-        WritePacket(packet, file, ost);
-    }
-    if (result != AVERROR(EAGAIN) && result != AVERROR_EOF) return result;
-    return written;
-}
-
-AVFrame* TCustomFFmpeg::AudioEncoderFrame(TOutputStreamRecord& ost, int samples) {
-    AVFrame* frame = ost.AudioFrame;
-    const AVCodecContext* encoder = ost.Encoder;
-    int result = 0;
-    if (AudioFrameCapacity(frame) < samples) {
-        AV.av_frame_unref(frame);
-        frame->format = encoder->sample_fmt;
-        frame->sample_rate = encoder->sample_rate;
-        result = AV.av_channel_layout_copy(&frame->ch_layout, &encoder->ch_layout);
-        frame->nb_samples = samples;
-        if (result >= 0) result = AV.av_frame_get_buffer(frame, 0);
-    } else {
-        frame->nb_samples = samples;
-        result = AV.av_frame_make_writable(frame);
-    }
-    if (result < 0) throw FFMpegException("av_frame_get_buffer fail");
-    return frame;
+                  streamIndex_, encoder_ && encoder_->codec ? encoder_->codec->name : "copy");
+    ReportOrRaise(*host_, exitOnError_, OpenErrorText(text, code));
 }
 
 } // namespace tarnwick::engine

@@ -19,7 +19,7 @@ double Psnr(double error) { return -10.0 * std::log(error) / std::log(10.0); }
 
 float Quantiser(const TOutputStreamRecord& ost) {
     if (!ost.EncodingNeeded) return -1;
-    return static_cast<float>(ost.CodedFrame.Quality) / FF_QP2LAMBDA;
+    return static_cast<float>(ost.Output.CodedFrame().Quality) / FF_QP2LAMBDA;
 }
 
 // The status line: pieces appended into one fixed buffer, cut at its end.
@@ -65,7 +65,7 @@ void TCustomFFmpeg::ProgressReport(TTranscodeTables& run, bool final) {
         } else if (encoder->codec_type == AVMEDIA_TYPE_VIDEO) {
             videoSeen = true;
             const float elapsed = static_cast<float>(AV.av_gettime() - TimerStart) / 1000000.0f;
-            frameNumber = ost.FrameNumber;
+            frameNumber = ost.FrameNumber();
             if (frameNumber < 1) return;
             fps = elapsed > 1 ? static_cast<int32_t>(frameNumber / elapsed + 0.5f) : 0;
             q = Quantiser(ost);
@@ -85,7 +85,7 @@ void TCustomFFmpeg::ProgressReport(TTranscodeTables& run, bool final) {
                 line.Append("PSNR=");
                 for (int j = 0; j < 3; ++j) {
                     double error =
-                        static_cast<double>(final ? encoder->error[j] : ost.CodedFrame.Error[j]);
+                        static_cast<double>(final ? encoder->error[j] : ost.Output.CodedFrame().Error[j]);
                     double scale =
                         static_cast<double>(encoder->width) * encoder->height * 255.0 * 255.0;
                     if (final) scale *= frameNumber;
@@ -97,8 +97,8 @@ void TCustomFFmpeg::ProgressReport(TTranscodeTables& run, bool final) {
                 line.Append("*:%2.2f ", Psnr(errorSum / scaleSum));
             }
         }
-        if (ost.LastPts != AV_NOPTS_VALUE) {
-            const double pts = static_cast<double>(ost.LastPts) * av_q2d(ost.Stream->time_base);
+        if (ost.Output.LastPts() != AV_NOPTS_VALUE) {
+            const double pts = ost.Output.OutputTime();
             if (pts > 0 && pts < outputTime) outputTime = pts;
         }
     }
@@ -130,22 +130,22 @@ void TCustomFFmpeg::ProgressReport(TTranscodeTables& run, bool final) {
     }
 }
 
-void TCustomFFmpeg::WriteFrameStatistics(AVFormatContext*, TOutputStreamRecord& ost,
-                                         int frameSize) {
+void TCustomFFmpeg::WriteFrameStatistics(const TOutputStreamRecord& ost, int frameSize) {
     if (!VstatsFile) {
         VstatsFile.reset(std::fopen(VstatsFileName.c_str(), "w"));
         if (!VstatsFile) throw FFMpegException("fopen fail: " + VstatsFileName);
     }
     const AVCodecContext* encoder = ost.Encoder;
-    if (encoder->codec_type != AVMEDIA_TYPE_VIDEO) return;
-    std::fprintf(VstatsFile.get(), "frame= %5d q= %2.1f ", ost.FrameNumber, Quantiser(ost));
+    if (encoder->codec_type != AVMEDIA_TYPE_VIDEO || !ost.Video) return;
+    const TCodedFrameInfo& coded = ost.Output.CodedFrame();
+    std::fprintf(VstatsFile.get(), "frame= %5d q= %2.1f ", ost.FrameNumber(), Quantiser(ost));
     if (encoder->flags & AV_CODEC_FLAG_PSNR)
         std::fprintf(VstatsFile.get(), "PSNR= %6.2f ",
-                     Psnr(static_cast<double>(ost.CodedFrame.Error[0]) /
+                     Psnr(static_cast<double>(coded.Error[0]) /
                           (static_cast<double>(encoder->width) * encoder->height * 255.0 * 255.0)));
     std::fprintf(VstatsFile.get(), "f_size= %6d ", frameSize);
     const double timeBase = av_q2d(encoder->time_base);
-    double time = static_cast<double>(ost.SyncOpts) * timeBase;
+    double time = static_cast<double>(ost.Video->SyncOpts()) * timeBase;
     if (time < 0.01) time = 0.01;
     const double bitRate = frameSize * 8 / timeBase / 1000;
     const double averageBitRate = static_cast<double>(VideoBytes) * 8 / time / 1000;
@@ -153,7 +153,7 @@ void TCustomFFmpeg::WriteFrameStatistics(AVFormatContext*, TOutputStreamRecord& 
                  "s_size= %8.0fkB time= %0.3f br= %7.1fkbits/s avg_br= %7.1fkbits/s ",
                  static_cast<double>(VideoBytes) / 1024, time, bitRate, averageBitRate);
     std::fprintf(VstatsFile.get(), "type= %c\n",
-                 AV.av_get_picture_type_char(static_cast<AVPictureType>(ost.CodedFrame.PictType)));
+                 AV.av_get_picture_type_char(static_cast<AVPictureType>(coded.PictType)));
 }
 
 } // namespace tarnwick::engine

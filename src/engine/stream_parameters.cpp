@@ -4,13 +4,12 @@
 
 #include "binding/media_libraries.h"
 #include "engine/codec_tags.h"
-#include "engine/picture_graph.h"
-#include "engine/picture_turner.h"
 #include "platform/ffmpeg_exception.h"
 
 #include <algorithm>
-
 #include <cstring>
+#include <memory>
+#include <utility>
 
 namespace tarnwick::engine {
 
@@ -18,17 +17,6 @@ using binding::AV;
 using platform::FFMpegException;
 
 namespace {
-
-// A picture with its own buffer in the encoder's format and size.
-binding::FrameHandle AllocatePicture(const AVCodecContext* encoder) {
-    binding::FrameHandle picture(AV.av_frame_alloc());
-    if (!picture) return picture;
-    picture->format = encoder->pix_fmt;
-    picture->width = encoder->width;
-    picture->height = encoder->height;
-    if (AV.av_frame_get_buffer(picture, 0) < 0) picture.reset();
-    return picture;
-}
 
 void CopyLanguage(const AVStream* from, AVStream* to) {
     const AVDictionaryEntry* own = AV.av_dict_get(to->metadata, "language", nullptr, 0);
@@ -52,18 +40,6 @@ void CopyDisplayMatrix(const AVStream* from, AVStream* to) {
 }
 
 } // namespace
-
-AVRational TCustomFFmpeg::DecoderTimeBase(const TInputStreamRecord& ist) {
-    const AVCodecContext* decoder = ist.Decoder;
-    if (decoder->time_base.num > 0 && decoder->time_base.den > 0) return decoder->time_base;
-    if (decoder->codec_type == AVMEDIA_TYPE_VIDEO) {
-        for (const AVRational rate : {ist.Stream->r_frame_rate, ist.Stream->avg_frame_rate})
-            if (rate.num > 0 && rate.den > 0) return av_inv_q(rate);
-    } else if (decoder->codec_type == AVMEDIA_TYPE_AUDIO && decoder->sample_rate > 0) {
-        return AVRational{1, decoder->sample_rate};
-    }
-    return AVRational{0, 1};
-}
 
 void TCustomFFmpeg::PrepareOutputStream(TTranscodeTables& run, int n) {
     TOutputStreamRecord& ost = run.OutputStreams[n];
@@ -103,7 +79,7 @@ void TCustomFFmpeg::PrepareStreamCopy(const TTranscodeTables& run, TOutputStream
                            output->strict_std_compliance))
         out->codec_tag = 0;
     // The stream's own time base, unless it is finer than the decoder's and than a millisecond.
-    const AVRational decoderBase = DecoderTimeBase(ist);
+    const AVRational decoderBase = DecoderTimeBase(*ist.Decoder, *ist.Stream);
     const double streamSeconds = av_q2d(ist.Stream->time_base);
     encoder->time_base = streamSeconds < av_q2d(decoderBase) && streamSeconds < 0.001
                              ? decoderBase
@@ -140,30 +116,34 @@ void TCustomFFmpeg::PrepareEncoding(TOutputStreamRecord& ost, TInputStreamRecord
     const AVCodecContext* decoder = ist.Decoder;
     switch (encoder->codec_type) {
     case AVMEDIA_TYPE_AUDIO:
-        ost.AudioFifo.reset(
-            AV.av_audio_fifo_alloc(encoder->sample_fmt, encoder->ch_layout.nb_channels, 1024));
-        ost.AudioFrame.reset(AV.av_frame_alloc());
-        // The fixed text names the old FIFO's set-up call.
-        if (!ost.AudioFifo || !ost.AudioFrame) throw FFMpegException("av_fifo_init fail");
-        ost.ReformatPair = -6;
-        ost.AudioResample = encoder->sample_rate != decoder->sample_rate || AudioSyncMethod > 1;
+        ost.Audio = std::make_unique<TAudioOutput>(*encoder, decoder->sample_rate, *this,
+                                                   TAudioWorkBuffers{AudioBuf, SilenceBuffer},
+                                                   ost.Output, *this);
         ist.RequestedChannels = encoder->ch_layout.nb_channels;
         break;
-    case AVMEDIA_TYPE_VIDEO:
-        PrepareDeinterlacer(ist);
-        PrepareUprightPictures(ist);
-        PrepareVideoResample(ost, ist);
+    case AVMEDIA_TYPE_VIDEO: {
+        // One path for the stream, whatever number of outputs it feeds.
+        if (!ist.Video)
+            ist.Video =
+                std::make_unique<TVideoPath>(*decoder, *ist.Stream, AdaptiveDeinterlace, *this);
+        int64_t flags = SwsFlags;
+        if (ScalerOptions && AV.av_opt_get_int(ScalerOptions, "sws_flags", 0, &flags) >= 0)
+            SwsFlags = static_cast<int32_t>(flags);
+        const AVCodecContext* videoOptions = CodecOptions[AVMEDIA_TYPE_VIDEO];
+        const bool interlacedCoding =
+            videoOptions &&
+            (videoOptions->flags & (AV_CODEC_FLAG_INTERLACED_DCT | AV_CODEC_FLAG_INTERLACED_ME));
+        ost.Video = std::make_unique<TVideoOutput>(
+            *encoder, ist.Video->Width(), ist.Video->Height(), ist.Video->Format(),
+            interlacedCoding, *this, ost.Output, *this,
+            TVideoSyncCounts{FramesDuplicated, FramesDropped});
         FilterErrorText.clear();
-        if (UsingFilters) {
-            if (!ist.FilterFrame) ist.FilterFrame.reset(AV.av_frame_alloc());
-            if (!ist.FilterPicture) ist.FilterPicture.reset(AV.av_frame_alloc());
-            if (!ist.FilterFrame || !ist.FilterPicture) throw FFMpegException("av_mallocz fail");
-            if (ConfigureFilters(ist, ost) != 0)
-                throw FFMpegException(FilterErrorText.empty()
-                                          ? std::string("Error opening filters!")
-                                          : "Error opening filters: " + FilterErrorText);
-        }
+        if (UsingFilters && ist.Video->ConfigureFilters(*encoder, *this, FilterErrorText) != 0)
+            throw FFMpegException(FilterErrorText.empty()
+                                      ? std::string("Error opening filters!")
+                                      : "Error opening filters: " + FilterErrorText);
         break;
+    }
     case AVMEDIA_TYPE_SUBTITLE:
         // This library generation opens no encoder without a time base; subtitles keep the
         // source's clock.
@@ -208,85 +188,6 @@ void TCustomFFmpeg::GiveSubtitleHeader(AVCodecContext* encoder, const AVCodecPar
     encoder->subtitle_header_size = size;
 }
 
-void TCustomFFmpeg::PrepareDeinterlacer(TInputStreamRecord& ist) {
-    if (!AdaptiveDeinterlace || ist.Deinterlacer) return;
-    // Motion-adaptive: still parts keep both fields, moving parts are rebuilt from one, so
-    // nothing is blurred that need not be. One picture per picture (not one per field) keeps
-    // the frame rate the preset asks for; the parity comes from each picture's own flags.
-    ist.Deinterlacer =
-        std::make_unique<TPictureGraph>("bwdif=mode=send_frame:parity=auto:deint=interlaced", true);
-}
-
-void TCustomFFmpeg::PrepareUprightPictures(TInputStreamRecord& ist) {
-    if (ist.PictureFormat != AV_PIX_FMT_NONE || ist.Turner) return; // another output did it
-    const AVCodecContext* decoder = ist.Decoder;
-    ist.PictureWidth = decoder->width;
-    ist.PictureHeight = decoder->height;
-    ist.PictureFormat = decoder->pix_fmt;
-    ist.PictureAspect = decoder->sample_aspect_ratio;
-    const TDisplayOrientation orientation = StreamOrientation(*ist.Stream);
-    if (orientation.Upright()) return;
-    ist.Turner = std::make_unique<TPictureTurner>(orientation);
-    if (ist.Turner->Configure(decoder->width, decoder->height, decoder->pix_fmt,
-                              decoder->sample_aspect_ratio)) {
-        ist.PictureWidth = ist.Turner->TurnedWidth();
-        ist.PictureHeight = ist.Turner->TurnedHeight();
-        ist.PictureFormat = ist.Turner->TurnedFormat();
-        ist.PictureAspect = ist.Turner->TurnedSampleAspect();
-    } else if (orientation.Transpose) {
-        // A header too damaged for the graph: the first picture decides, and the sizes that
-        // are known are at least the right way round.
-        std::swap(ist.PictureWidth, ist.PictureHeight);
-        ist.PictureAspect =
-            ist.PictureAspect.num > 0 ? av_inv_q(ist.PictureAspect) : ist.PictureAspect;
-    }
-}
-
-void TCustomFFmpeg::PrepareVideoResample(TOutputStreamRecord& ost, const TInputStreamRecord& ist) {
-    const AVCodecContext* encoder = ost.Encoder;
-    const int pictureWidth = ist.PictureWidth, pictureHeight = ist.PictureHeight;
-    const AVPixelFormat pictureFormat = ist.PictureFormat;
-    ost.VideoCrop = CropTop + CropBottom + CropLeft + CropRight != 0;
-    ost.VideoPad = PadTop + PadBottom + PadLeft + PadRight != 0;
-    ost.VideoResample =
-        !(pictureWidth + PadLeft + PadRight - CropLeft - CropRight == encoder->width &&
-          pictureHeight + PadTop + PadBottom - CropTop - CropBottom == encoder->height &&
-          encoder->pix_fmt == pictureFormat);
-    if (ost.VideoCrop) {
-        ost.CropTopBand = CropTop;
-        ost.CropLeftBand = CropLeft;
-    }
-    if (ost.VideoPad) {
-        ost.PadTopBand = PadTop;
-        ost.PadLeftBand = PadLeft;
-        ost.PadBottomBand = PadBottom;
-        ost.PadRightBand = PadRight;
-        if (!ost.VideoResample) {
-            ost.ResamplePicture = AllocatePicture(encoder);
-            if (!ost.ResamplePicture) throw FFMpegException("avpicture_alloc fail");
-        }
-    }
-    if (!ost.VideoResample) return;
-    ost.ResamplePicture = AllocatePicture(encoder);
-    if (!ost.ResamplePicture) throw FFMpegException("Cannot allocate temp picture, check pix fmt");
-    int64_t flags = SwsFlags;
-    if (ScalerOptions && AV.av_opt_get_int(ScalerOptions, "sws_flags", 0, &flags) >= 0)
-        SwsFlags = static_cast<int32_t>(flags);
-    // The scaler aborts the process on a format it does not know, which a damaged header can
-    // leave in the decoder: such a stream fails as one the scaler refused.
-    const int sourceWidth = pictureWidth - CropLeft - CropRight;
-    const int sourceHeight = pictureHeight - CropTop - CropBottom;
-    if (pictureFormat < 0 || encoder->pix_fmt < 0 || sourceWidth <= 0 || sourceHeight <= 0 ||
-        !AV.sws_isSupportedInput(pictureFormat) || !AV.sws_isSupportedOutput(encoder->pix_fmt))
-        throw FFMpegException("Cannot get resampling context");
-    ost.ScaleContext.reset(AV.sws_getContext(sourceWidth, sourceHeight, pictureFormat,
-                                             encoder->width - PadLeft - PadRight,
-                                             encoder->height - PadTop - PadBottom, encoder->pix_fmt,
-                                             SwsFlags, nullptr, nullptr, nullptr));
-    if (!ost.ScaleContext) throw FFMpegException("Cannot get resampling context");
-    ost.ResampleHeight = UsingFilters ? pictureHeight : sourceHeight;
-}
-
 // First pass: the statistics file is created for the encoder to fill. Second pass: the whole
 // file becomes the encoder's statistics input.
 void TCustomFFmpeg::OpenPassLogFile(TOutputStreamRecord& ost, int n) {
@@ -295,8 +196,9 @@ void TCustomFFmpeg::OpenPassLogFile(TOutputStreamRecord& ost, int n) {
     if (name.size() > 1023) name.resize(1023);
     AVCodecContext* encoder = ost.Encoder;
     if (encoder->flags & AV_CODEC_FLAG_PASS1) {
-        ost.PassLogFile.reset(std::fopen(name.c_str(), "w"));
-        if (!ost.PassLogFile) throw FFMpegException("creat file fail: " + name);
+        binding::FileHandle file(std::fopen(name.c_str(), "w"));
+        if (!file) throw FFMpegException("creat file fail: " + name);
+        ost.Output.SetPassLogFile(std::move(file));
         return;
     }
     FILE* file = std::fopen(name.c_str(), "r");

@@ -11,11 +11,10 @@ namespace tarnwick::engine {
 using binding::AV;
 using platform::FFMpegException;
 
-void TCustomFFmpeg::WriteSubtitle(AVFormatContext* file, TOutputStreamRecord& ost, int64_t pts,
-                                  AVSubtitle* subtitle, TInputStreamRecord& ist) {
+void TCustomFFmpeg::WriteSubtitle(TOutputStreamRecord& ost, int64_t pts, AVSubtitle* subtitle,
+                                  TInputStreamRecord& ist) {
     if (pts == AV_NOPTS_VALUE) {
-        if (ExitOnError) throw FFMpegException("Subtitle packets must have a pts");
-        Log(0, "Subtitle packets must have a pts");
+        ReportOrRaise(*this, ExitOnError, "Subtitle packets must have a pts");
         return;
     }
     if (!SubtitleEncodeBuffer)
@@ -38,7 +37,7 @@ void TCustomFFmpeg::WriteSubtitle(AVFormatContext* file, TOutputStreamRecord& os
     // A DVB subtitle is written twice: once to show it and once, at its end time, to clear it.
     const bool dvb = enc->codec_id == AV_CODEC_ID_DVB_SUBTITLE;
     const int count = dvb ? 2 : 1;
-    AVPacket* packet = ost.Packet;
+    AVPacket* packet = ost.Output.WorkPacket();
     for (int i = 0; i < count; ++i) {
         if (i == 1) subtitle->num_rects = 0;
         const int size = AV.avcodec_encode_subtitle(enc, SubtitleEncodeBuffer,
@@ -57,7 +56,7 @@ void TCustomFFmpeg::WriteSubtitle(AVFormatContext* file, TOutputStreamRecord& os
         packet->dts = packet->pts;
         if (!dvb) packet->duration = AV.av_rescale_q(end - start, milliseconds, outputBase);
         packet->flags |= AV_PKT_FLAG_KEY;
-        WritePacket(packet, file, ost);
+        WritePacket(packet, ost);
     }
     // The caller frees the rectangles by their count.
     subtitle->num_rects = rectCount;

@@ -53,11 +53,8 @@ void TCustomFFmpeg::SetUpRun(TTranscodeTables& run, const TStreamMap* streamMaps
     std::set<std::string> reportedOptions;
     OpenOutputEncoders(run, reportedOptions);
     OpenInputDecoders(run);
-    for (TInputStreamRecord& ist : run.InputStreams) {
-        ist.Pts = 0;
-        ist.NextPts = AV_NOPTS_VALUE;
-        ist.IsStart = true;
-    }
+    for (TInputStreamRecord& ist : run.InputStreams)
+        ist.Input.Restart();
     ApplyMetaDataMaps(run);
     OpenBitstreamFilters(run);
     WriteHeaders(run, reportedOptions);

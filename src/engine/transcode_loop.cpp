@@ -21,22 +21,6 @@ using platform::FFMpegException;
 
 namespace {
 
-// Seconds of output so far: frames for re-encoded video, samples taken in for re-encoded sound
-// (those waiting for a whole encoder frame included, so that a stream cut at the recording time
-// counts as complete), else the muxer's running timestamp. A copied video stream counts its
-// packets too, but in a time base that need not be one frame long, so its muxer timestamp is
-// what tells its time.
-double OutputTime(const TOutputStreamRecord& ost) {
-    if (ost.EncodingNeeded && ost.Encoder->codec_type == AVMEDIA_TYPE_VIDEO)
-        return static_cast<double>(ost.SyncOpts) * av_q2d(ost.Encoder->time_base);
-    if (ost.EncodingNeeded && ost.Encoder->codec_type == AVMEDIA_TYPE_AUDIO &&
-        ost.Encoder->sample_rate > 0)
-        return static_cast<double>(ost.SyncOpts + TCustomFFmpeg::QueuedAudioSamples(ost)) /
-               ost.Encoder->sample_rate;
-    if (ost.LastPts == AV_NOPTS_VALUE) return 0;
-    return static_cast<double>(ost.LastPts) * av_q2d(ost.Stream->time_base);
-}
-
 int64_t RoundedScale(int64_t value, double scale) {
     return static_cast<int64_t>(std::nearbyint(static_cast<double>(value) * scale));
 }
@@ -51,8 +35,8 @@ int TCustomFFmpeg::ChooseInputFile(const TTranscodeTables& run, double& outputTi
     int file = -1;
     for (const TOutputStreamRecord& ost : run.OutputStreams) {
         const TInputStreamRecord& ist = run.InputStreams[ost.SourceIndex];
-        const double outputTime = OutputTime(ost);
-        const double inputTime = static_cast<double>(ist.Pts);
+        const double outputTime = ost.OutputTime();
+        const double inputTime = static_cast<double>(ist.Input.Pts());
         if (!run.InputFileRecords[ist.FileIndex].EofReached) {
             if (inputTime < inputTimeMin) {
                 inputTimeMin = inputTime;
@@ -65,7 +49,7 @@ int TCustomFFmpeg::ChooseInputFile(const TTranscodeTables& run, double& outputTi
         }
         const int type = ost.Encoder->codec_type;
         if (type >= 0 && type < static_cast<int>(MaxFrames.size()) &&
-            ost.FrameNumber >= MaxFrames[type])
+            ost.FrameNumber() >= MaxFrames[type])
             return -1;
     }
     return file;
@@ -101,13 +85,9 @@ void TCustomFFmpeg::RunMainLoop(TTranscodeTables& run) {
         if (known && !run.InputStreams[index].Discard) {
             TInputStreamRecord& ist = run.InputStreams[index];
             CorrectTimestamps(ist, packet);
-            if (DecodePacket(ist, index, run, packet) < 0) {
+            if (DecodePacket(ist, index, run, *packet) < 0) {
                 AV.av_packet_unref(packet);
-                char text[256];
-                std::snprintf(text, sizeof text, "Error while decoding stream #%d.%d",
-                              ist.FileIndex, ist.StreamIndex);
-                if (ExitOnError) throw FFMpegException(text);
-                if (Verbose >= 0) Log(1, text);
+                ReportDecodingFailure(ist);
                 continue;
             }
         }
@@ -135,11 +115,12 @@ void TCustomFFmpeg::CorrectTimestamps(TInputStreamRecord& ist, AVPacket* packet)
         if (packet->dts != AV_NOPTS_VALUE) packet->dts = RoundedScale(packet->dts, scale);
     }
 
-    if (packet->dts == AV_NOPTS_VALUE || ist.NextPts == AV_NOPTS_VALUE || CopyTs) return;
+    const int64_t nextPts = ist.Input.NextPts();
+    if (packet->dts == AV_NOPTS_VALUE || nextPts == AV_NOPTS_VALUE || CopyTs) return;
     const int64_t packetDts = AV.av_rescale_q(packet->dts, timeBase, AV_TIME_BASE_Q);
-    const int64_t delta = packetDts - ist.NextPts;
+    const int64_t delta = packetDts - nextPts;
     if (std::llabs(delta) > static_cast<int64_t>(DtsDeltaThreshold * 1000000) ||
-        packetDts + 1 < ist.Pts) {
+        packetDts + 1 < ist.Input.Pts()) {
         InputTsOffset[ist.FileIndex] -= delta;
         if (Verbose > 2 && LogHandler)
             LogFormat(1, "timestamp discontinuity %" PRId64 ", new offset= %" PRId64, delta,
@@ -150,9 +131,21 @@ void TCustomFFmpeg::CorrectTimestamps(TInputStreamRecord& ist, AVPacket* packet)
     }
 }
 
+// A packet the decoder refused ends the run with ExitOnError; otherwise it is told and the run
+// goes on without it.
+void TCustomFFmpeg::ReportDecodingFailure(const TInputStreamRecord& ist) {
+    char text[256];
+    std::snprintf(text, sizeof text, "Error while decoding stream #%d.%d", ist.FileIndex,
+                  ist.StreamIndex);
+    if (ExitOnError) throw FFMpegException(text);
+    if (Verbose >= 0) Log(1, text);
+}
+
 void TCustomFFmpeg::EndRun(TTranscodeTables& run) {
-    for (int i = 0; i < static_cast<int>(run.InputStreams.size()); ++i)
-        if (run.InputStreams[i].DecodingNeeded) DecodePacket(run.InputStreams[i], i, run, nullptr);
+    for (int i = 0; i < static_cast<int>(run.InputStreams.size()); ++i) {
+        TInputStreamRecord& ist = run.InputStreams[i];
+        if (ist.DecodingNeeded && DrainInputStream(ist, i, run) < 0) ReportDecodingFailure(ist);
+    }
 
     // A trailer that cannot be written leaves a broken file: that is the run's failure, told
     // once every output has had its chance.
@@ -166,7 +159,9 @@ void TCustomFFmpeg::EndRun(TTranscodeTables& run) {
     // intact, the body damaged): an output without a single packet is no converted file.
     const bool nothingWritten =
         std::all_of(run.OutputStreams.begin(), run.OutputStreams.end(),
-                    [](const TOutputStreamRecord& ost) { return ost.LastPts == AV_NOPTS_VALUE; });
+                    [](const TOutputStreamRecord& ost) {
+                        return ost.Output.LastPts() == AV_NOPTS_VALUE;
+                    });
     if (nothingWritten && !LeftOutStreams.empty() && !StopRequested && run.InputFileCount > 0)
         throw FFMpegException(std::string("Nothing in '") + run.InputFiles[0]->url +
                               "' could be converted");

@@ -43,13 +43,10 @@ void TCustomFFmpeg::BuildInputTables(TTranscodeTables& run) {
             const auto& decoders = InputCodecContexts[f];
             ist.Decoder = s < static_cast<int>(decoders.size()) ? decoders[s].get() : nullptr;
             ist.Discard = true;
-            ist.DecodedFrame.reset(AV.av_frame_alloc());
-            if (!ist.DecodedFrame) throw FFMpegException("av_mallocz fail");
-            ist.RateEmulation = InputRateEmulation[f];
-            if (ist.RateEmulation) {
-                ist.RateEmuStart = AV.av_gettime();
-                ist.RateEmuFrames = 0;
-            }
+            ist.Input.Attach(ist.Stream, ist.Decoder,
+                             TOutputWindow{StartTime, RecordingTime, InputCutBeforeStart[f]},
+                             *this, Verbose);
+            if (InputRateEmulation[f]) ist.Input.EmulateRealTime();
         }
     }
     run.ReadPacket.reset(AV.av_packet_alloc());
@@ -118,11 +115,12 @@ void TCustomFFmpeg::BuildOutputTable(TTranscodeTables& run, const TStreamMap* st
             if (!ost.Encoder) throw FFMpegException("invalid codec_type of output stream");
             ost.EncodingNeeded =
                 !(s < static_cast<int>(OutputStreamCopy[f].size()) && OutputStreamCopy[f][s]);
-            ost.Packet.reset(AV.av_packet_alloc());
-            ost.FilterPacket.reset(AV.av_packet_alloc());
-            if (!ost.Packet || !ost.FilterPacket) throw FFMpegException("av_mallocz fail");
-
             const AVMediaType type = ost.Encoder->codec_type;
+            int64_t* byteCounter = type == AVMEDIA_TYPE_VIDEO   ? &VideoBytes
+                                   : type == AVMEDIA_TYPE_AUDIO ? &AudioBytes
+                                                                : nullptr;
+            ost.Output.Attach(output, ost.Stream, s, ost.Encoder, byteCounter, *this, ExitOnError);
+
             const bool copy = !ost.EncodingNeeded;
             int source = -1;
             if (streamMapCount > 0) {

@@ -1,5 +1,5 @@
 // The last stage of a video picture: frame-rate sync, crop, scale, pad and encoding.
-#include "engine/custom_ffmpeg.h"
+#include "engine/video_output.h"
 
 #include "binding/media_functions.h"
 #include "engine/picture_crop_pad.h"
@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 
 namespace tarnwick::engine {
@@ -18,40 +19,90 @@ using platform::FFMpegException;
 
 namespace {
 
-// A crop or pad the picture cannot take: raised with ExitOnError, else logged; the picture is
-// not encoded either way.
-void PictureFailure(TCustomFFmpeg& job, const char* text) {
-    if (job.ExitOnError) throw FFMpegException(text);
-    job.Log(0, text);
+// A picture with its own buffer in the encoder's format and size.
+binding::FrameHandle AllocatePicture(const AVCodecContext& encoder) {
+    binding::FrameHandle picture(AV.av_frame_alloc());
+    if (!picture) return picture;
+    picture->format = encoder.pix_fmt;
+    picture->width = encoder.width;
+    picture->height = encoder.height;
+    if (AV.av_frame_get_buffer(picture, 0) < 0) picture.reset();
+    return picture;
 }
 
 } // namespace
 
-int TCustomFFmpeg::VideoOutput(AVFormatContext* file, TOutputStreamRecord& ost,
-                               TInputStreamRecord& ist, AVFrame* picture) {
-    AVCodecContext* enc = ost.Encoder;
-    const double timeBase = av_q2d(enc->time_base);
-    const double syncTime =
-        static_cast<double>((ost.SyncInput ? ost.SyncInput->Pts : ist.Pts) - StartTime) / 1000000.0;
-
-    const VideoSyncDecision sync =
-        DecideVideoSync(syncTime, timeBase, ost.SyncOpts, VideoSyncMethod);
-    int64_t count = sync.count;
-    ost.SyncOpts = sync.syncOpts;
-    if (count == 0) {
-        ++FramesDropped;
-        if (Verbose > 2) Log(1, "*** drop!");
-    } else if (count > 1) {
-        FramesDuplicated += static_cast<int32_t>(count - 1);
-        if (Verbose > 2) LogFormat(1, "*** %d dup!", static_cast<int>(count - 1));
+TVideoOutput::TVideoOutput(AVCodecContext& encoder, int pictureWidth, int pictureHeight,
+                           AVPixelFormat pictureFormat, bool interlacedCoding,
+                           const TJobSettings& settings, TPacketOutput& output, TRunHost& host,
+                           TVideoSyncCounts counts)
+    : encoder_(encoder), settings_(settings), output_(output), host_(host), counts_(counts),
+      interlacedCoding_(interlacedCoding) {
+    const TJobSettings& s = settings;
+    crop_ = s.CropTop + s.CropBottom + s.CropLeft + s.CropRight != 0;
+    pad_ = s.PadTop + s.PadBottom + s.PadLeft + s.PadRight != 0;
+    const bool resample =
+        !(pictureWidth + s.PadLeft + s.PadRight - s.CropLeft - s.CropRight == encoder.width &&
+          pictureHeight + s.PadTop + s.PadBottom - s.CropTop - s.CropBottom == encoder.height &&
+          encoder.pix_fmt == pictureFormat);
+    if (crop_) {
+        cropTopBand_ = s.CropTop;
+        cropLeftBand_ = s.CropLeft;
     }
-    count = std::min<int64_t>(count, int64_t{MaxFrames[AVMEDIA_TYPE_VIDEO]} - ost.FrameNumber);
+    if (pad_) {
+        padTopBand_ = s.PadTop;
+        padLeftBand_ = s.PadLeft;
+        padBottomBand_ = s.PadBottom;
+        padRightBand_ = s.PadRight;
+        if (!resample) {
+            resamplePicture_ = AllocatePicture(encoder);
+            if (!resamplePicture_) throw FFMpegException("avpicture_alloc fail");
+        }
+    }
+    if (!resample) return;
+    resamplePicture_ = AllocatePicture(encoder);
+    if (!resamplePicture_) throw FFMpegException("Cannot allocate temp picture, check pix fmt");
+    // The scaler aborts the process on a format it does not know, which a damaged header can
+    // leave in the decoder: such a stream fails as one the scaler refused.
+    const int sourceWidth = pictureWidth - s.CropLeft - s.CropRight;
+    const int sourceHeight = pictureHeight - s.CropTop - s.CropBottom;
+    if (pictureFormat < 0 || encoder.pix_fmt < 0 || sourceWidth <= 0 || sourceHeight <= 0 ||
+        !AV.sws_isSupportedInput(pictureFormat) || !AV.sws_isSupportedOutput(encoder.pix_fmt))
+        throw FFMpegException("Cannot get resampling context");
+    scaleContext_.reset(AV.sws_getContext(sourceWidth, sourceHeight, pictureFormat,
+                                          encoder.width - s.PadLeft - s.PadRight,
+                                          encoder.height - s.PadTop - s.PadBottom, encoder.pix_fmt,
+                                          s.SwsFlags, nullptr, nullptr, nullptr));
+    if (!scaleContext_) throw FFMpegException("Cannot get resampling context");
+}
+
+double TVideoOutput::OutputTime() const {
+    return static_cast<double>(syncOpts_) * av_q2d(encoder_.time_base);
+}
+
+int TVideoOutput::Output(AVFrame* picture, int64_t syncPts, int32_t sourceQuality) {
+    const TJobSettings& s = settings_;
+    AVCodecContext* enc = &encoder_;
+    const double timeBase = av_q2d(enc->time_base);
+    const double syncTime = static_cast<double>(syncPts - s.StartTime) / 1000000.0;
+
+    const VideoSyncDecision sync = DecideVideoSync(syncTime, timeBase, syncOpts_, s.VideoSyncMethod);
+    int64_t count = sync.count;
+    syncOpts_ = sync.syncOpts;
+    if (count == 0) {
+        ++counts_.Dropped;
+        if (s.Verbose > 2) host_.Log(1, "*** drop!");
+    } else if (count > 1) {
+        counts_.Duplicated += static_cast<int32_t>(count - 1);
+        if (s.Verbose > 2) host_.Log(1, "*** " + std::to_string(count - 1) + " dup!");
+    }
+    count = std::min<int64_t>(count, int64_t{s.MaxFrames[AVMEDIA_TYPE_VIDEO]} - frameNumber_);
     // The recording time holds a whole number of pictures: the last one starts inside it. A
     // picture from past its end may still fill the last of them (its predecessor ended there).
-    if (RecordingTime != std::numeric_limits<int64_t>::max()) {
-        const double pictures = static_cast<double>(RecordingTime) / 1000000.0 / timeBase;
-        count = std::min<int64_t>(count,
-                                  static_cast<int64_t>(std::ceil(pictures - 1e-6)) - ost.SyncOpts);
+    if (s.RecordingTime != std::numeric_limits<int64_t>::max()) {
+        const double pictures = static_cast<double>(s.RecordingTime) / 1000000.0 / timeBase;
+        count =
+            std::min<int64_t>(count, static_cast<int64_t>(std::ceil(pictures - 1e-6)) - syncOpts_);
     }
     if (count <= 0) return 0;
 
@@ -59,59 +110,58 @@ int TCustomFFmpeg::VideoOutput(AVFormatContext* file, TOutputStreamRecord& ost,
     const auto inputFormat = static_cast<AVPixelFormat>(picture->format);
     PicturePlanes formatted = PlanesOf(*picture);
     int formattedWidth = picture->width, formattedHeight = picture->height;
-    if (!UsingFilters && ost.VideoCrop) {
-        formattedWidth -= CropLeft + CropRight;
-        formattedHeight -= CropTop + CropBottom;
+    if (!s.UsingFilters && crop_) {
+        formattedWidth -= s.CropLeft + s.CropRight;
+        formattedHeight -= s.CropTop + s.CropBottom;
         if (formattedWidth <= 0 || formattedHeight <= 0 ||
-            !CropPicture(formatted, PlanesOf(*picture), inputFormat, ost.CropTopBand,
-                         ost.CropLeftBand)) {
-            PictureFailure(*this, "error cropping picture");
+            !CropPicture(formatted, PlanesOf(*picture), inputFormat, cropTopBand_,
+                         cropLeftBand_)) {
+            ReportOrRaise(host_, s.ExitOnError, "error cropping picture");
             return 0;
         }
     }
 
     // Scale whenever the picture does not already have the encoder's inner size and format,
     // which also covers a decoder or graph that changes the picture size mid-stream.
-    const int innerWidth = enc->width - PadLeft - PadRight;
-    const int innerHeight = enc->height - PadTop - PadBottom;
+    const int innerWidth = enc->width - s.PadLeft - s.PadRight;
+    const int innerHeight = enc->height - s.PadTop - s.PadBottom;
     const bool scale = formattedWidth != innerWidth || formattedHeight != innerHeight ||
                        inputFormat != enc->pix_fmt;
 
     AVFrame* finalPicture = picture;
-    if (scale || ost.VideoPad) {
-        if (!PrepareWritablePicture(ost.ResamplePicture, enc->pix_fmt, enc->width, enc->height))
+    if (scale || pad_) {
+        if (!PrepareWritablePicture(resamplePicture_, enc->pix_fmt, enc->width, enc->height))
             throw FFMpegException("Cannot allocate temp picture, check pix fmt");
-        PicturePlanes target = PlanesOf(*ost.ResamplePicture);
+        PicturePlanes target = PlanesOf(*resamplePicture_);
         PicturePlanes scalerTarget = target;
-        if (ost.VideoPad && scale &&
-            !CropPicture(scalerTarget, target, enc->pix_fmt, ost.PadTopBand, ost.PadLeftBand)) {
-            PictureFailure(*this, "error padding picture");
+        if (pad_ && scale &&
+            !CropPicture(scalerTarget, target, enc->pix_fmt, padTopBand_, padLeftBand_)) {
+            ReportOrRaise(host_, s.ExitOnError, "error padding picture");
             return 0;
         }
         const PicturePlanes* paddingSource = &formatted;
         if (scale) {
             // The cached call frees the context it is given when it makes another.
-            ost.ScaleContext.reset(AV.sws_getCachedContext(
-                ost.ScaleContext.release(), formattedWidth, formattedHeight, inputFormat,
-                innerWidth, innerHeight, enc->pix_fmt, SwsFlags, nullptr, nullptr, nullptr));
-            if (!ost.ScaleContext) throw FFMpegException("Cannot get resampling context");
-            ost.VideoResample = true;
-            AV.sws_scale(ost.ScaleContext, formatted.data, formatted.linesize, 0, formattedHeight,
+            scaleContext_.reset(AV.sws_getCachedContext(
+                scaleContext_.release(), formattedWidth, formattedHeight, inputFormat,
+                innerWidth, innerHeight, enc->pix_fmt, s.SwsFlags, nullptr, nullptr, nullptr));
+            if (!scaleContext_) throw FFMpegException("Cannot get resampling context");
+            AV.sws_scale(scaleContext_, formatted.data, formatted.linesize, 0, formattedHeight,
                          scalerTarget.data, scalerTarget.linesize);
             paddingSource = nullptr;
         }
-        if (ost.VideoPad && !PadPicture(target, paddingSource, enc->height, enc->width,
-                                        enc->pix_fmt, ost.PadTopBand, ost.PadBottomBand,
-                                        ost.PadLeftBand, ost.PadRightBand, PadColor)) {
-            PictureFailure(*this, "error padding picture");
+        if (pad_ && !PadPicture(target, paddingSource, enc->height, enc->width, enc->pix_fmt,
+                                padTopBand_, padBottomBand_, padLeftBand_, padRightBand_,
+                                s.PadColor)) {
+            ReportOrRaise(host_, s.ExitOnError, "error padding picture");
             return 0;
         }
-        finalPicture = ost.ResamplePicture;
+        finalPicture = resamplePicture_;
     }
 
     // The encoder gets a reference, so it may keep the picture while it looks ahead.
-    if (!VideoEncodeFrame) VideoEncodeFrame.reset(AV.av_frame_alloc());
-    AVFrame* frame = VideoEncodeFrame;
+    if (!encodeFrame_) encodeFrame_.reset(AV.av_frame_alloc());
+    AVFrame* frame = encodeFrame_;
     if (!frame || AV.av_frame_ref(frame, finalPicture) < 0)
         throw FFMpegException("Video encoding failed");
     if (finalPicture == picture) {
@@ -123,29 +173,31 @@ int TCustomFFmpeg::VideoOutput(AVFormatContext* file, TOutputStreamRecord& ost,
         AV.av_frame_copy_props(frame, picture);
     }
     frame->interlaced_frame = picture->interlaced_frame;
-    const AVCodecContext* videoOptions = CodecOptions[AVMEDIA_TYPE_VIDEO];
-    if (videoOptions &&
-        (videoOptions->flags & (AV_CODEC_FLAG_INTERLACED_DCT | AV_CODEC_FLAG_INTERLACED_ME)))
-        frame->top_field_first = TopFieldFirst != -1 ? TopFieldFirst : picture->top_field_first;
-    frame->quality = SameQuality ? ist.Quality : enc->global_quality;
-    if (MeThreshold == 0) frame->pict_type = AV_PICTURE_TYPE_NONE;
+    if (interlacedCoding_)
+        frame->top_field_first = s.TopFieldFirst != -1 ? s.TopFieldFirst : picture->top_field_first;
+    frame->quality = s.SameQuality ? sourceQuality : enc->global_quality;
+    if (s.MeThreshold == 0) frame->pict_type = AV_PICTURE_TYPE_NONE;
 
     int frameSize = 0;
     for (int64_t i = 0; i < count; ++i) {
-        if (i > 0) PassPauseGate();
-        if (StopRequested) break;
-        frame->pts = ost.SyncOpts;
-        const int written = EncodeFrame(file, ost, frame);
+        if (i > 0) host_.PassPauseGate();
+        if (host_.StopPending()) break;
+        frame->pts = syncOpts_;
+        const int written = output_.Encode(frame);
         if (written < 0) {
             AV.av_frame_unref(frame);
             throw FFMpegException("Video encoding failed");
         }
         if (written > 0) frameSize = written;
-        ++ost.SyncOpts;
-        ++ost.FrameNumber;
+        ++syncOpts_;
+        ++frameNumber_;
     }
     AV.av_frame_unref(frame);
     return frameSize;
+}
+
+void TVideoOutput::Drain() {
+    if (output_.Encode(nullptr) < 0) throw FFMpegException("Video encoding failed");
 }
 
 } // namespace tarnwick::engine

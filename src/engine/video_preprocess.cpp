@@ -39,10 +39,9 @@ void CopyRows(uint8_t* target, int targetStride, const uint8_t* source, int sour
 
 } // namespace
 
-void TCustomFFmpeg::PreprocessPicture(TInputStreamRecord& ist, AVFrame* picture) {
+void TCustomFFmpeg::PreprocessPicture(AVFrame* picture, int64_t pts) {
     const int w = picture->width, h = picture->height;
     const auto fmt = static_cast<AVPixelFormat>(picture->format);
-    const int64_t pts = ist.Pts;
 
     ++HookFrameNumber;
 

@@ -80,14 +80,14 @@ TEST_F(SubtitlePathTest, ASubtitleWithoutPtsIsLoggedOrFatalWithExitOnError) {
         AVSubtitle subtitle{};
         if (exitOnError) {
             try {
-                c.job.WriteSubtitle(nullptr, ost, AV_NOPTS_VALUE, &subtitle, ist);
+                c.job.WriteSubtitle(ost, AV_NOPTS_VALUE, &subtitle, ist);
                 ADD_FAILURE() << "no exception";
             } catch (const platform::FFMpegException& error) {
                 EXPECT_STREQ(error.what(), "Subtitle packets must have a pts");
             }
             EXPECT_TRUE(c.logs.empty());
         } else {
-            c.job.WriteSubtitle(nullptr, ost, AV_NOPTS_VALUE, &subtitle, ist);
+            c.job.WriteSubtitle(ost, AV_NOPTS_VALUE, &subtitle, ist);
             ASSERT_EQ(c.logs.size(), 1u);
             EXPECT_EQ(c.logs[0],
                       (std::pair<int, std::string>{0, "Subtitle packets must have a pts"}));
@@ -120,13 +120,13 @@ TEST_F(SubtitlePathTest, ADvbSubtitleIsWrittenToShowAndAgainToClear) {
     AVStream* sourceStream = AV.avformat_new_stream(source, nullptr);
     sourceStream->time_base = AVRational{1, 90000};
 
+    Conversion c;
     engine::TInputStreamRecord ist;
     ist.Stream = sourceStream;
     engine::TOutputStreamRecord ost;
     ost.Stream = stream;
     ost.Encoder = encoder;
-    ost.Packet.reset(AV.av_packet_alloc());
-    ost.FilterPacket.reset(AV.av_packet_alloc());
+    ost.Output.Attach(output, stream, 0, encoder, nullptr, c.job, false);
 
     // A 16x8 picture subtitle in four colours, shown from 0 to 2000 ms after its pts.
     uint8_t pixels[16 * 8];
@@ -151,16 +151,13 @@ TEST_F(SubtitlePathTest, ADvbSubtitleIsWrittenToShowAndAgainToClear) {
     subtitle.num_rects = 1;
     subtitle.rects = rects;
 
-    Conversion c;
-    c.job.WriteSubtitle(output, ost, 900000, &subtitle, ist);
+    c.job.WriteSubtitle(ost, 900000, &subtitle, ist);
     EXPECT_EQ(subtitle.num_rects, 1u); // handed back whole for freeing
     ASSERT_GE(AV.av_write_trailer(output), 0);
     AV.avio_closep(&output->pb);
     AV.avformat_free_context(output);
     AV.avformat_free_context(source);
     AV.avcodec_free_context(&encoder);
-    ost.Packet.reset();
-    ost.FilterPacket.reset();
 
     AVFormatContext* input = nullptr;
     ASSERT_GE(AV.avformat_open_input(&input, path.c_str(), nullptr, nullptr), 0);

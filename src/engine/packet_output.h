@@ -1,0 +1,92 @@
+#pragma once
+// The last stage of an output stream: the packets of its encoder, or those copied from its
+// source, go through the stream's bitstream filters into the muxer. Every packet a run writes
+// reaches its output file here and nowhere else.
+//
+// Threads: the job's run thread.
+
+#include "binding/media_handles.h"
+#include "binding/media_headers.h"
+#include "engine/job_settings.h"
+#include "engine/run_host.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace tarnwick::engine {
+
+// What this library generation reports about an encoded frame: the packet's flags and its
+// quality side data (AV_PKT_DATA_QUALITY_STATS). Filled for every packet an encoder returns.
+struct TCodedFrameInfo {
+    bool Valid = false; // some packet was received from the encoder
+    bool KeyFrame = false;
+    int32_t Quality = 0; // lambda; divide by FF_QP2LAMBDA for the quantiser
+    int32_t PictType = AV_PICTURE_TYPE_NONE;
+    uint64_t Error[4] = {0, 0, 0, 0}; // per plane, with AV_CODEC_FLAG_PSNR
+};
+
+class TPacketOutput {
+public:
+    // Ties the stage to stream `streamIndex` of the muxer `file` and to the stream's encoder
+    // context (for a copy, the context that carries the copy's time base); none of them is
+    // owned. `byteCounter` (optional) is the job's count of the stream kind's packet bytes
+    // (VideoBytes or AudioBytes). Raises "av_mallocz fail" when its packets cannot be had.
+    void Attach(AVFormatContext* file, AVStream* stream, int streamIndex, AVCodecContext* encoder,
+                int64_t* byteCounter, TRunHost& host, bool exitOnError);
+    // The stream's chain of bitstream filters, fed with the stream's parameters; what the last
+    // one puts out becomes the stream's parameters. Raises "Could not open the bitstream filter
+    // %s for stream #%d.%d".
+    void OpenBitstreamFilters(const BitstreamFilterChain& chain, int fileIndex);
+    // The encoder's first-pass statistics text is appended to `file` packet by packet.
+    void SetPassLogFile(binding::FileHandle file);
+
+    // Sends `frame` (its pts in the encoder's time base; nullptr flushes) to the encoder and
+    // writes every packet it gives back now: timestamps rescaled to the stream's time base,
+    // bytes counted, CodedFrame filled. Returns the bytes written (0 when the encoder holds the
+    // frame back or is already at its end), or the library's negative code when the encoder
+    // refused the frame. The frame is not taken: the encoder references its buffers, so make it
+    // writable (av_frame_make_writable) before filling it again.
+    int Encode(const AVFrame* frame);
+    // A packet of the stream's source as it is, from the first key packet on: timestamps
+    // rescaled from `sourceTimeBase`, a packet without a decoding time stamped at `sourcePts`
+    // (µs, the source's clock). The copied packets count as the stream's frames.
+    void Copy(const AVPacket& packet, AVRational sourceTimeBase, int64_t sourcePts);
+    // A packet made elsewhere (a subtitle), in Stream()->time_base. It is consumed (left blank)
+    // in every case; raises on a failed write.
+    void Write(AVPacket* packet);
+    // A blank packet to build one in for Write; reused, blank again after Write.
+    AVPacket* WorkPacket() const { return packet_; }
+
+    AVStream* Stream() const { return stream_; }
+    // The pts (in Stream()->time_base) of the last packet written: the muxer's running
+    // timestamp of the stream; AV_NOPTS_VALUE before the first.
+    int64_t LastPts() const { return lastPts_; }
+    // Seconds of output by the muxer's running timestamp (0 before the first packet).
+    double OutputTime() const;
+    const TCodedFrameInfo& CodedFrame() const { return codedFrame_; }
+    // Packets copied so far (the frames of a copied stream).
+    int32_t CopiedPackets() const { return copiedPackets_; }
+
+private:
+    void FilterAndMux(AVPacket* packet, size_t first);
+    void ReportFilterFailure(const AVBSFContext* filter, int code);
+
+    AVFormatContext* file_ = nullptr;
+    AVStream* stream_ = nullptr;
+    int streamIndex_ = 0;
+    AVCodecContext* encoder_ = nullptr;
+    int64_t* byteCounter_ = nullptr;
+    TRunHost* host_ = nullptr;
+    bool exitOnError_ = false;
+    std::vector<binding::BitstreamFilterHandle> filters_;
+    // Reused for every packet the stream writes; the second one keeps a packet while a
+    // bitstream filter works on it.
+    binding::PacketHandle packet_;
+    binding::PacketHandle filterPacket_;
+    binding::FileHandle passLogFile_;
+    int64_t lastPts_ = AV_NOPTS_VALUE;
+    TCodedFrameInfo codedFrame_;
+    int32_t copiedPackets_ = 0;
+};
+
+} // namespace tarnwick::engine
