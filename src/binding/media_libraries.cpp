@@ -9,6 +9,7 @@
 #include <array>
 #include <atomic>
 #include <cstdio>
+#include <mutex>
 #include <set>
 #include <vector>
 
@@ -204,6 +205,17 @@ bool AVCodecLoaded() { return MediaLibraryLoaded(MediaLibrary::AVCodec); }
 bool AVFilterLoaded() { return MediaLibraryLoaded(MediaLibrary::AVFilter); }
 bool AVFormatLoaded() { return MediaLibraryLoaded(MediaLibrary::AVFormat); }
 bool AVUtilLoaded() { return MediaLibraryLoaded(MediaLibrary::AVUtil); }
+
+void SetLibraryLogLevel(int libraryLevel) {
+    static std::mutex levelLock;
+    std::lock_guard lock(levelLock);
+    if (!AVUtilLoaded()) {
+        SetDefaultLogLevel(libraryLevel);
+        return;
+    }
+    AV.av_log_set_level(libraryLevel);
+    SetDefaultLogLevel(AV.av_log_get_level());
+}
 bool SwScaleLoaded() { return MediaLibraryLoaded(MediaLibrary::SwScale); }
 bool SwResampleLoaded() { return MediaLibraryLoaded(MediaLibrary::SwResample); }
 

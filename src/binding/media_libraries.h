@@ -32,6 +32,11 @@ bool AVCodecLoaded();
 bool AVFilterLoaded();
 bool AVFormatLoaded();
 bool AVUtilLoaded();
+
+// The libraries' log level for the whole process (library scale), and DefaultLogLevel with
+// it, so that the log routing filters by the level the libraries log at. One writer at a time,
+// from any thread; without the utility library only DefaultLogLevel changes.
+void SetLibraryLogLevel(int libraryLevel);
 bool SwScaleLoaded();
 bool SwResampleLoaded();
 

@@ -50,8 +50,7 @@ TCustomAVConverter::~TCustomAVConverter() {
 void TCustomAVConverter::SetLogLevel(TLogLevel value) {
     logLevel_ = value;
     if (!binding::AVUtilLoaded()) return;
-    AV.av_log_set_level(binding::EngineToLibraryLogLevel(EngineLevelOfLogLevel(value)));
-    binding::SetDefaultLogLevel(AV.av_log_get_level());
+    binding::SetLibraryLogLevel(binding::EngineToLibraryLogLevel(EngineLevelOfLogLevel(value)));
 }
 
 void TCustomAVConverter::SetProgressInterval(int32_t value) {

@@ -114,7 +114,8 @@ void TAudioOutput::Output(AVFrame* samples, TInputStreamDecoder& source,
                       resamplerInputRate_ != decRate || resamplerInputChannels_ != decChannels)) {
         resampler_.reset();
         // The resampler delivers the encoder's sample format as well: no converter after it.
-        resampler_ = MakeConverter(encChannels, encFormat, encRate, decChannels, decFormat, decRate);
+        resampler_ =
+            MakeConverter(encChannels, encFormat, encRate, decChannels, decFormat, decRate);
         if (!resampler_) FailResampling(decChannels, decRate, encChannels, encRate);
         resamplerInputFormat_ = decFormat;
         resamplerInputRate_ = decRate;
@@ -166,8 +167,7 @@ void TAudioOutput::Output(AVFrame* samples, TInputStreamDecoder& source,
     chunk = static_cast<int>(endSample - firstSample);
     skipSamples(static_cast<int>(windowStart - firstSample));
     const double cutSeconds = static_cast<double>(windowStart - firstSample) / decRate;
-    const double syncTime =
-        static_cast<double>(sync.Pts() - s.StartTime) / 1000000.0 + cutSeconds;
+    const double syncTime = static_cast<double>(sync.Pts() - s.StartTime) / 1000000.0 + cutSeconds;
 
     if (s.AudioSyncMethod != 0) {
         AudioSyncInput in;
@@ -226,8 +226,7 @@ void TAudioOutput::Output(AVFrame* samples, TInputStreamDecoder& source,
         }
     } else {
         // Follow the input clock, but never back: the pts of encoder frames must increase.
-        syncOpts_ =
-            std::max<int64_t>(syncOpts_, std::llrint(syncTime * encRate) - QueuedSamples());
+        syncOpts_ = std::max<int64_t>(syncOpts_, std::llrint(syncTime * encRate) - QueuedSamples());
     }
 
     // Resample (with format conversion), or convert only, into the converter's buffer.
@@ -242,10 +241,10 @@ void TAudioOutput::Output(AVFrame* samples, TInputStreamDecoder& source,
         if (room >= 0 &&
             !EnsureSampleBuffer(converted, encFormat, encChannels, room, AudioBufBytes))
             throw FFMpegException("av_malloc failed");
-        outSamples = room < 0 ? room
-                              : AV.swr_convert(converter, converted.Planes.data(),
-                                               converted.Capacity,
-                                               const_cast<const uint8_t**>(input), chunk);
+        outSamples = room < 0
+                         ? room
+                         : AV.swr_convert(converter, converted.Planes.data(), converted.Capacity,
+                                          const_cast<const uint8_t**>(input), chunk);
         if (outSamples < 0) {
             // The fixed text names the old generation's converter; swr_convert failed here.
             ReportOrRaise(host_, s.ExitOnError, "av_audio_convert() failed");
@@ -277,11 +276,10 @@ void TAudioOutput::Drain() {
             if (!EnsureSampleBuffer(converted, encoder_.sample_fmt, encChannels, room,
                                     AudioBufBytes))
                 throw FFMpegException("av_malloc failed");
-            const int flushed = AV.swr_convert(resampler_, converted.Planes.data(),
-                                               converted.Capacity, nullptr, 0);
+            const int flushed =
+                AV.swr_convert(resampler_, converted.Planes.data(), converted.Capacity, nullptr, 0);
             if (flushed > 0 &&
-                AV.av_audio_fifo_write(fifo_, FifoData(converted.Planes.data()), flushed) <
-                    flushed)
+                AV.av_audio_fifo_write(fifo_, FifoData(converted.Planes.data()), flushed) < flushed)
                 throw FFMpegException("av_fifo_realloc2() failed");
         }
     }

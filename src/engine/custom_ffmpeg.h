@@ -438,8 +438,8 @@ public:
 
     // ======== Work buffers of the audio and subtitle paths (made at first need, kept for
     // later runs of the job, released by FreeJobResources) ========
-    TSampleBuffer AudioBuf;                // resampler or sample-format converter output
-    TSampleBuffer SilenceBuffer;           // silence followed by a chunk, when the sync adds some
+    TSampleBuffer AudioBuf;      // resampler or sample-format converter output
+    TSampleBuffer SilenceBuffer; // silence followed by a chunk, when the sync adds some
     binding::LibraryMemoryHandle SubtitleEncodeBuffer; // SubtitleEncodeBufferSize bytes
     static constexpr int SubtitleEncodeBufferSize = 65536;
     void ReleaseMediaPathBuffers();

@@ -131,9 +131,9 @@ void TInputStreamDecoder::StampFrame(const AVFrame& frame) {
 void TInputStreamDecoder::EmulateRate() {
     if (!rateEmulation_) return;
     const AVRational timeBase = TimeBase();
-    const int64_t due = timeBase.den ? AV.av_rescale(int64_t{timeBase.num} * rateEmuFrames_,
-                                                     1000000, timeBase.den)
-                                     : 0;
+    const int64_t due =
+        timeBase.den ? AV.av_rescale(int64_t{timeBase.num} * rateEmuFrames_, 1000000, timeBase.den)
+                     : 0;
     const int64_t now = AV.av_gettime() - rateEmuStart_;
     if (due - now > 50000)
         std::this_thread::sleep_for(std::chrono::milliseconds((due - now) / 1000));

@@ -102,9 +102,7 @@ void TCustomFFmpeg::Stop() {
 
 void TCustomFFmpeg::SetVerbose(int level) {
     Verbose = level;
-    const int libraryLevel = binding::EngineToLibraryLogLevel(level);
-    if (binding::AVUtilLoaded()) AV.av_log_set_level(libraryLevel);
-    binding::SetDefaultLogLevel(libraryLevel);
+    binding::SetLibraryLogLevel(binding::EngineToLibraryLogLevel(level));
 }
 
 void TCustomFFmpeg::PassPauseGate() {

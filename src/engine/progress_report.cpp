@@ -84,8 +84,8 @@ void TCustomFFmpeg::ProgressReport(TTranscodeTables& run, bool final) {
                 double scaleSum = 0;
                 line.Append("PSNR=");
                 for (int j = 0; j < 3; ++j) {
-                    double error =
-                        static_cast<double>(final ? encoder->error[j] : ost.Output.CodedFrame().Error[j]);
+                    double error = static_cast<double>(final ? encoder->error[j]
+                                                             : ost.Output.CodedFrame().Error[j]);
                     double scale =
                         static_cast<double>(encoder->width) * encoder->height * 255.0 * 255.0;
                     if (final) scale *= frameNumber;

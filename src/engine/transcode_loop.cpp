@@ -157,11 +157,9 @@ void TCustomFFmpeg::EndRun(TTranscodeTables& run) {
     if (trailerError < 0) throw FFMpegException(OpenErrorText("av_write_trailer()", trailerError));
     // Streams left out as unconvertible, and the rest held nothing decodable either (headers
     // intact, the body damaged): an output without a single packet is no converted file.
-    const bool nothingWritten =
-        std::all_of(run.OutputStreams.begin(), run.OutputStreams.end(),
-                    [](const TOutputStreamRecord& ost) {
-                        return ost.Output.LastPts() == AV_NOPTS_VALUE;
-                    });
+    const bool nothingWritten = std::all_of(
+        run.OutputStreams.begin(), run.OutputStreams.end(),
+        [](const TOutputStreamRecord& ost) { return ost.Output.LastPts() == AV_NOPTS_VALUE; });
     if (nothingWritten && !LeftOutStreams.empty() && !StopRequested && run.InputFileCount > 0)
         throw FFMpegException(std::string("Nothing in '") + run.InputFiles[0]->url +
                               "' could be converted");

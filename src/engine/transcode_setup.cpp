@@ -44,8 +44,8 @@ void TCustomFFmpeg::BuildInputTables(TTranscodeTables& run) {
             ist.Decoder = s < static_cast<int>(decoders.size()) ? decoders[s].get() : nullptr;
             ist.Discard = true;
             ist.Input.Attach(ist.Stream, ist.Decoder,
-                             TOutputWindow{StartTime, RecordingTime, InputCutBeforeStart[f]},
-                             *this, Verbose);
+                             TOutputWindow{StartTime, RecordingTime, InputCutBeforeStart[f]}, *this,
+                             Verbose);
             if (InputRateEmulation[f]) ist.Input.EmulateRealTime();
         }
     }

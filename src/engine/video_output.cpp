@@ -86,7 +86,8 @@ int TVideoOutput::Output(AVFrame* picture, int64_t syncPts, int32_t sourceQualit
     const double timeBase = av_q2d(enc->time_base);
     const double syncTime = static_cast<double>(syncPts - s.StartTime) / 1000000.0;
 
-    const VideoSyncDecision sync = DecideVideoSync(syncTime, timeBase, syncOpts_, s.VideoSyncMethod);
+    const VideoSyncDecision sync =
+        DecideVideoSync(syncTime, timeBase, syncOpts_, s.VideoSyncMethod);
     int64_t count = sync.count;
     syncOpts_ = sync.syncOpts;
     if (count == 0) {
@@ -114,8 +115,7 @@ int TVideoOutput::Output(AVFrame* picture, int64_t syncPts, int32_t sourceQualit
         formattedWidth -= s.CropLeft + s.CropRight;
         formattedHeight -= s.CropTop + s.CropBottom;
         if (formattedWidth <= 0 || formattedHeight <= 0 ||
-            !CropPicture(formatted, PlanesOf(*picture), inputFormat, cropTopBand_,
-                         cropLeftBand_)) {
+            !CropPicture(formatted, PlanesOf(*picture), inputFormat, cropTopBand_, cropLeftBand_)) {
             ReportOrRaise(host_, s.ExitOnError, "error cropping picture");
             return 0;
         }
@@ -143,16 +143,16 @@ int TVideoOutput::Output(AVFrame* picture, int64_t syncPts, int32_t sourceQualit
         if (scale) {
             // The cached call frees the context it is given when it makes another.
             scaleContext_.reset(AV.sws_getCachedContext(
-                scaleContext_.release(), formattedWidth, formattedHeight, inputFormat,
-                innerWidth, innerHeight, enc->pix_fmt, s.SwsFlags, nullptr, nullptr, nullptr));
+                scaleContext_.release(), formattedWidth, formattedHeight, inputFormat, innerWidth,
+                innerHeight, enc->pix_fmt, s.SwsFlags, nullptr, nullptr, nullptr));
             if (!scaleContext_) throw FFMpegException("Cannot get resampling context");
             AV.sws_scale(scaleContext_, formatted.data, formatted.linesize, 0, formattedHeight,
                          scalerTarget.data, scalerTarget.linesize);
             paddingSource = nullptr;
         }
-        if (pad_ && !PadPicture(target, paddingSource, enc->height, enc->width, enc->pix_fmt,
-                                padTopBand_, padBottomBand_, padLeftBand_, padRightBand_,
-                                s.PadColor)) {
+        if (pad_ &&
+            !PadPicture(target, paddingSource, enc->height, enc->width, enc->pix_fmt, padTopBand_,
+                        padBottomBand_, padLeftBand_, padRightBand_, s.PadColor)) {
             ReportOrRaise(host_, s.ExitOnError, "error padding picture");
             return 0;
         }

@@ -73,9 +73,8 @@ int TVideoPath::ConfigureFilters(AVCodecContext& encoder, const TJobSettings& se
     const AVRational aspect = aspect_.num > 0 ? aspect_ : AVRational{0, 1};
     char args[256];
     std::snprintf(args, sizeof args,
-                  "video_size=%dx%d:pix_fmt=%d:time_base=%d/%d:pixel_aspect=%d/%d", width_,
-                  height_, format_, MicrosecondBase.num, MicrosecondBase.den, aspect.num,
-                  aspect.den);
+                  "video_size=%dx%d:pix_fmt=%d:time_base=%d/%d:pixel_aspect=%d/%d", width_, height_,
+                  format_, MicrosecondBase.num, MicrosecondBase.den, aspect.num, aspect.den);
     // Filters that make pictures of their own (padding, rate changes) time them by the
     // stream's frame rate.
     const AVRational rate = frameRate_;
