@@ -8,6 +8,10 @@
 //
 // Usage: conversion_bench [clip seconds, default 30]
 //        conversion_bench --deinterlacing [clip seconds, default 30]: those two rows alone
+//        conversion_bench --write-clips FOLDER [clip seconds, default 30]: writes the 720p
+//            clip and the 1080i clip there (clip720.mp4, tv1080i.ts) and converts nothing
+//        conversion_bench --convert PRESET PARALLEL OUTPUT CLIP...: one conversion, no table
+//            (what scripts/compare-builds.sh times for two builds)
 
 #include "app/core/app_paths.h"
 #include "app/core/run_plan.h"
@@ -197,6 +201,14 @@ int main(int argc, char** argv) {
             const std::vector<std::string> clips(argv + 5, argv + argc);
             const int done = Convert(clips, std::atoi(argv[2]), std::atoi(argv[3]), argv[4]);
             return done == static_cast<int>(clips.size()) ? 0 : 1;
+        }
+        if (argc >= 3 && std::string(argv[1]) == "--write-clips") {
+            const fs::path folder = argv[2];
+            const int seconds = argc > 3 ? std::max(1, std::atoi(argv[3])) : 30;
+            fs::create_directories(folder);
+            MakeClip(folder, "clip720.mp4", seconds);
+            MakeTelevisionClip(folder, true, seconds);
+            return 0;
         }
         const bool onlyDeinterlacing = argc > 1 && std::string(argv[1]) == "--deinterlacing";
         const int first = onlyDeinterlacing ? 2 : 1;

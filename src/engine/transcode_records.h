@@ -54,11 +54,11 @@ struct TOutputStreamRecord {
     bool EncodingNeeded = false;             // false: stream copy
     TInputStreamRecord* SyncInput = nullptr; // input whose time drives this stream's sync
 
+    TPacketOutput Output;
     // Re-encoded video or audio (made by the setup); subtitles and copies go straight to the
-    // packet output.
+    // packet output. Declared after it: they write to it, so they go first.
     std::unique_ptr<TVideoOutput> Video;
     std::unique_ptr<TAudioOutput> Audio;
-    TPacketOutput Output;
 
     // Frames written so far: pictures for re-encoded video, packets for a copy.
     int32_t FrameNumber() const {
