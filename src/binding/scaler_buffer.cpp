@@ -22,7 +22,7 @@ bool ScalerPictureBuffer::Prepare(int pixelFormat, int width, int height, uint8_
     const int size = pictureSize + TailPadding;
     if (size > size_) {
         Release();
-        data_ = static_cast<uint8_t*>(AV.av_malloc(size));
+        data_.reset(static_cast<uint8_t*>(AV.av_malloc(size)));
         if (!data_) return false;
         size_ = size;
     }
@@ -31,8 +31,7 @@ bool ScalerPictureBuffer::Prepare(int pixelFormat, int width, int height, uint8_
 }
 
 void ScalerPictureBuffer::Release() {
-    if (data_) AV.av_free(data_);
-    data_ = nullptr;
+    data_.reset();
     size_ = 0;
 }
 

@@ -4,17 +4,14 @@
 // size is overrun by narrow pictures. Here every row has an aligned length, the buffer is
 // aligned for vector stores, and room follows the last row.
 
+#include "binding/media_handles.h"
+
 #include <cstdint>
 
 namespace tarnwick::binding {
 
 class ScalerPictureBuffer {
 public:
-    ScalerPictureBuffer() = default;
-    ~ScalerPictureBuffer() { Release(); }
-    ScalerPictureBuffer(const ScalerPictureBuffer&) = delete;
-    ScalerPictureBuffer& operator=(const ScalerPictureBuffer&) = delete;
-
     // Lays a picture of the format (the libraries' pixel format number) and size over the
     // buffer, which grows when it is too small (and is kept otherwise). False, with the planes
     // untouched, when the picture cannot be laid out or the memory cannot be had.
@@ -25,7 +22,7 @@ public:
     int Size() const { return size_; }
 
 private:
-    uint8_t* data_ = nullptr;
+    LibraryMemoryHandle data_;
     int size_ = 0;
 };
 

@@ -171,10 +171,9 @@ void TCustomFFmpeg::ApplyContextOptions(void* target, void* source, int flags) {
     for (const std::string& name : *names) {
         const AVOption* option = AV.av_opt_find(source, name.c_str(), nullptr, 0, 0);
         if (!option || (option->flags & flags) != flags) continue;
-        uint8_t* text = nullptr;
-        if (AV.av_opt_get(source, name.c_str(), 0, &text) < 0 || !text) continue;
-        AV.av_opt_set(target, name.c_str(), reinterpret_cast<const char*>(text), 0);
-        AV.av_free(text);
+        binding::LibraryMemoryHandle text;
+        if (AV.av_opt_get(source, name.c_str(), 0, text.Receive()) < 0 || !text) continue;
+        AV.av_opt_set(target, name.c_str(), reinterpret_cast<const char*>(text.get()), 0);
     }
 }
 

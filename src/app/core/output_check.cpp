@@ -1,6 +1,7 @@
 #include "app/core/output_check.h"
 
 #include "binding/media_functions.h"
+#include "binding/media_handles.h"
 #include "probe/av_probe.h"
 
 #include <algorithm>
@@ -18,7 +19,7 @@ constexpr int64_t ToleranceMs = 1000;
 // has a timestamp. Reads the whole file.
 int64_t MeasuredDurationUs(AVFormatContext* context) {
     using binding::AV;
-    AVPacket* packet = AV.av_packet_alloc();
+    const binding::PacketHandle packet(AV.av_packet_alloc());
     if (!packet) return -1;
     int64_t first = INT64_MAX, end = INT64_MIN;
     while (AV.av_read_frame(context, packet) >= 0) {
@@ -30,7 +31,6 @@ int64_t MeasuredDurationUs(AVFormatContext* context) {
         }
         AV.av_packet_unref(packet);
     }
-    AV.av_packet_free(&packet);
     return end > first ? end - first : -1;
 }
 
