@@ -20,7 +20,6 @@ void WorkerThread::Start() {
     started_ = true;
     thread_ = std::thread([this] { Execute(); });
     id_ = thread_.get_id();
-    if (freeOnTerminate_) thread_.detach();
 }
 
 void WorkerThread::Execute() {
@@ -28,13 +27,6 @@ void WorkerThread::Execute() {
     ApplyPriorityToCurrentThread(priority_);
     body_(*this);
     currentWorker = nullptr;
-    if (freeOnTerminate_) {
-        // Nobody joins a self-freeing thread; the handle was detached at Start. Take the
-        // lock once so Start has finished with the object before it goes.
-        { std::lock_guard lock(mutex_); }
-        delete this;
-        return;
-    }
     std::lock_guard lock(mutex_);
     done_ = true;
     finished_.notify_all();

@@ -1,6 +1,6 @@
 #pragma once
-// A thread that is created suspended, started later, can be paused and resumed from outside
-// and may free itself when its body returns.
+// A thread that is created suspended, started later, and can be paused and resumed from
+// outside. Its owner joins it: the object never frees itself.
 
 #include "platform/thread_priority.h"
 
@@ -17,14 +17,11 @@ public:
 
     // Created suspended: the body runs only after Start.
     explicit WorkerThread(Body body, TConvertPriority priority = tpNormal);
-    // Joins a started thread that does not free itself. Must not be called from the thread.
+    // Joins a started thread. Must not be called from the thread.
     virtual ~WorkerThread();
     WorkerThread(const WorkerThread&) = delete;
     WorkerThread& operator=(const WorkerThread&) = delete;
 
-    // When set before Start, the object deletes itself after the body returns; the owner must
-    // then no longer touch it once the body may have finished.
-    void SetFreeOnTerminate(bool value) { freeOnTerminate_ = value; }
     void SetPriority(TConvertPriority priority) { priority_ = priority; }
     TConvertPriority Priority() const { return priority_; }
 
@@ -40,7 +37,7 @@ public:
     // True while the body is held at its gate.
     bool WaitingAtGate() const;
 
-    // Waits until the body has returned (only for threads that do not free themselves).
+    // Waits until the body has returned.
     void WaitFor();
     bool Started() const { return started_; }
     std::thread::id Id() const { return id_; }
@@ -50,7 +47,6 @@ private:
 
     Body body_;
     TConvertPriority priority_;
-    bool freeOnTerminate_ = false;
     bool started_ = false;
     std::thread thread_;
     std::thread::id id_;

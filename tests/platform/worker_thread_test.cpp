@@ -44,15 +44,6 @@ TEST(WorkerThreadTest, PauseHoldsTheBodyAtItsGateUntilResumed) {
     thread.WaitFor();
 }
 
-TEST(WorkerThreadTest, FreesItselfWhenAsked) {
-    std::atomic<bool> done{false};
-    auto* thread = new WorkerThread([&](WorkerThread&) { done = true; });
-    thread->SetFreeOnTerminate(true);
-    thread->Start();
-    // The sanitizer tree reports a leak if the object did not delete itself.
-    ASSERT_TRUE(WaitFor([&] { return done.load(); }));
-}
-
 TEST(WorkerThreadTest, PrioritiesApplyToTheWorkerAlone) {
     for (auto priority : {tpLower, tpLowest, tpIdle}) {
         std::atomic<bool> applied{false};
