@@ -13,13 +13,13 @@ namespace tarnwick::engine {
 
 using binding::AV;
 
-AVRational DecoderTimeBase(const AVCodecContext& decoder, const AVStream& stream) {
-    if (decoder.time_base.num > 0 && decoder.time_base.den > 0) return decoder.time_base;
-    if (decoder.codec_type == AVMEDIA_TYPE_VIDEO) {
-        for (const AVRational rate : {stream.r_frame_rate, stream.avg_frame_rate})
+AVRational TInputStreamDecoder::TimeBase() const {
+    if (decoder_->time_base.num > 0 && decoder_->time_base.den > 0) return decoder_->time_base;
+    if (decoder_->codec_type == AVMEDIA_TYPE_VIDEO) {
+        for (const AVRational rate : {stream_->r_frame_rate, stream_->avg_frame_rate})
             if (rate.num > 0 && rate.den > 0) return av_inv_q(rate);
-    } else if (decoder.codec_type == AVMEDIA_TYPE_AUDIO && decoder.sample_rate > 0) {
-        return AVRational{1, decoder.sample_rate};
+    } else if (decoder_->codec_type == AVMEDIA_TYPE_AUDIO && decoder_->sample_rate > 0) {
+        return AVRational{1, decoder_->sample_rate};
     }
     return AVRational{0, 1};
 }

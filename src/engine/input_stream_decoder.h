@@ -34,10 +34,6 @@ struct TOutputWindow {
     bool CutBeforeStart = false;
 };
 
-// The time base a decoder of the stream counts in: the context's when it has one, else one
-// picture of the stream's frame rate for video, one sample for audio; 0/1 when unknown.
-AVRational DecoderTimeBase(const AVCodecContext& decoder, const AVStream& stream);
-
 class TInputStreamDecoder {
 public:
     // Ties the stage to the demuxer's stream and the job's decoder context for it (neither is
@@ -81,7 +77,9 @@ public:
     bool InOutputWindow() const;
     // Decoded pictures and sound: whether the data at Pts() lies before the output's start.
     bool BeforeOutputStart() const;
-    AVRational TimeBase() const { return DecoderTimeBase(*decoder_, *stream_); }
+    // The time base the decoder counts in: the context's when it has one, else one picture of
+    // the stream's frame rate for video, one sample for audio; 0/1 when unknown.
+    AVRational TimeBase() const;
     AVStream* Stream() const { return stream_; }
     const AVCodecContext& Decoder() const { return *decoder_; }
     // The frame decoded data arrives in, blank between frames; the video path also uses it to

@@ -79,7 +79,7 @@ void TCustomFFmpeg::PrepareStreamCopy(const TTranscodeTables& run, TOutputStream
                            output->strict_std_compliance))
         out->codec_tag = 0;
     // The stream's own time base, unless it is finer than the decoder's and than a millisecond.
-    const AVRational decoderBase = DecoderTimeBase(*ist.Decoder, *ist.Stream);
+    const AVRational decoderBase = ist.Input.TimeBase();
     const double streamSeconds = av_q2d(ist.Stream->time_base);
     encoder->time_base = streamSeconds < av_q2d(decoderBase) && streamSeconds < 0.001
                              ? decoderBase
