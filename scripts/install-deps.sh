@@ -15,6 +15,7 @@ packages=(
     locales
     xvfb xauth
     desktop-file-utils appstream shared-mime-info
+    dpkg-dev file lintian
 )
 
 missing=()

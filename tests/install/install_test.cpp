@@ -82,23 +82,24 @@ TEST_F(Install, PutsTheProgramsInBinAndTheirFilesInShare) {
     EXPECT_EQ(programs, expected);
 
     const fs::path share = Prefix() / "share";
-    std::vector<fs::path> files = {"tarnwick/tarnwickformat.ini",
-                                   "tarnwick/tarnwick.ini",
-                                   "tarnwick/skin/lvBack.bmp",
-                                   "tarnwick/skin/tarnwickcover.jpg",
-                                   "tarnwick/help/tarnwick-guide.html",
-                                   "tarnwick/boxhook.so",
-                                   "man/man1/tarnwick-cli.1"};
+    std::vector<fs::path> files = {
+        "tarnwick/tarnwickformat.ini",       "tarnwick/tarnwick.ini",
+        "tarnwick/skin/lvBack.bmp",          "tarnwick/skin/tarnwickcover.jpg",
+        "tarnwick/help/tarnwick-guide.html", "man/man1/tarnwick-cli.1.gz"};
     if (TARNWICK_WITH_UI)
         files.insert(files.end(),
                      {"applications/org.tarnwick.Tarnwick.desktop",
                       "icons/hicolor/scalable/apps/org.tarnwick.Tarnwick.svg",
-                      "metainfo/org.tarnwick.Tarnwick.metainfo.xml", "man/man1/tarnwick.1"});
+                      "metainfo/org.tarnwick.Tarnwick.metainfo.xml", "man/man1/tarnwick.1.gz"});
     for (const fs::path& file : files)
         EXPECT_TRUE(fs::is_regular_file(share / file)) << file;
-    // The media libraries are the system's: links to them.
+    // The hook module is machine code: below lib, not in share.
+    EXPECT_TRUE(fs::is_regular_file(Prefix() / TARNWICK_INSTALL_MODULES_DIR / "boxhook.so"));
+    // The media libraries are the system's: links to them, by absolute path from a prefix
+    // outside /usr (the package's, under /usr, are relative).
     const fs::path codec = share / "tarnwick/LibAV/libavcodec.so.59";
     ASSERT_TRUE(fs::is_symlink(codec));
+    EXPECT_TRUE(fs::read_symlink(codec).is_absolute()) << fs::read_symlink(codec);
     EXPECT_TRUE(fs::is_regular_file(codec));
 }
 
