@@ -2,18 +2,26 @@
 // painted main window (the median of several starts, each a child process of its own), and
 // how "&Add" fares with 300 clips chosen at once: the time until every row is there and the
 // longest the window's event loop was held up meanwhile (the media libraries loaded before,
-// as after a first add; their first load is timed on its own). Runs on the display it finds,
-// or on the offscreen platform without one.
+// as after a first add; their first load is timed on its own). With --preview it times the
+// "Fast preview" pane instead, on the clips of preview_clips.h: how long a picture takes to
+// show after the seek bar is moved, and the longest the event loop was held up while the file
+// plays and while it is sought through. Runs on the display it finds, or on the offscreen
+// platform without one.
 //
 // usage: ui_bench [starts] [clips]
+//        ui_bench --preview [seeks] [seconds of play]
 
 #include "app/core/file_adding.h"
 #include "app/core/power_off.h"
 #include "app/ui/application.h"
 #include "app/ui/main_window.h"
+#include "app/ui/preview_pane.h"
+#include "app/ui/probe_preview.h"
 #include "app/ui/qt_desktop.h"
 #include "fixtures/fixture_writer.h"
+#include "preview_clips.h"
 
+#include <QSlider>
 #include <QTimer>
 
 #include <spawn.h>
@@ -25,6 +33,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -137,16 +146,9 @@ struct Adding {
 // "&Add" of `count` clips (one short clip copied), timed until every row is there, with the
 // longest gap between two turns of the event loop meanwhile: how long the window could not
 // repaint or answer a click. A 1 ms timer stamps every turn.
-Adding TimeAdding(int argc, char** argv, const fs::path& folder, int count) {
-    tarnwick::ui::TarnwickApplication application(argc, argv);
+// The main window over a desktop that answers the open dialog with `Clips` and asks nothing.
+struct BenchWindow {
     ChosenClips chooser;
-    const fs::path first = folder / "clip0.mp4";
-    tarnwick::fixtures::WriteClip(first.string(), tarnwick::fixtures::SimpleClip(50, true));
-    for (int i = 0; i < count; ++i) {
-        const fs::path clip = folder / ("clip" + std::to_string(i) + ".mp4");
-        if (i > 0) fs::copy_file(first, clip);
-        chooser.Clips << QString::fromStdString(clip.string());
-    }
     tarnwick::ui::QtMessageBox messages;
     tarnwick::ui::QtUrlOpener urls;
     tarnwick::ui::QtMainThreadScheduler scheduler;
@@ -156,39 +158,166 @@ Adding TimeAdding(int argc, char** argv, const fs::path& folder, int count) {
     NoNotices notices;
     tarnwick::ui::Desktop desktop{messages, chooser,   urls,  scheduler,
                                   powerOff, questions, sleep, notices};
-    tarnwick::ui::TfrmMain window(desktop);
-    window.show();
+    tarnwick::ui::TfrmMain window{desktop};
+
+    // "&Add" loads the media libraries before its open dialog shows, once per process; that
+    // wait is timed on its own. Returns it in milliseconds.
+    double LoadLibraries() {
+        const auto loading = Clock::now();
+        tarnwick::app::LoadLibrariesForAdding(window.KivAVC, [](const std::string&) {});
+        return std::chrono::duration<double, std::milli>(Clock::now() - loading).count();
+    }
+    // "&Add" of the chosen clips, waited for.
+    void AddClips() {
+        const int count = static_cast<int>(chooser.Clips.size());
+        const auto start = Clock::now();
+        QTimer::singleShot(0, &window, [this] { window.btnAddClick(); });
+        while (window.Rows().rowCount() < count && Clock::now() - start < std::chrono::minutes(10))
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        if (window.Rows().rowCount() != count)
+            std::fprintf(stderr, "only %d of %d rows were added\n", window.Rows().rowCount(),
+                         count);
+    }
+};
+
+// The longest gap between two turns of the event loop while it runs: a 1 ms timer stamps
+// every turn.
+class GapWatch {
+public:
+    GapWatch() {
+        stamp_.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&stamp_, &QTimer::timeout, [this] { Turned(); });
+        stamp_.start(1);
+    }
+    void Restart() {
+        longestMs_ = 0;
+        lastTurn_ = Clock::now();
+    }
+    // The gap of the turn under way counts once the loop has turned again.
+    double LongestMs() {
+        QApplication::processEvents();
+        Turned();
+        return longestMs_;
+    }
+
+private:
+    void Turned() {
+        const auto now = Clock::now();
+        longestMs_ = std::max(longestMs_,
+                              std::chrono::duration<double, std::milli>(now - lastTurn_).count());
+        lastTurn_ = now;
+    }
+    QTimer stamp_;
+    Clock::time_point lastTurn_ = Clock::now();
+    double longestMs_ = 0;
+};
+
+Adding TimeAdding(int argc, char** argv, const fs::path& folder, int count) {
+    tarnwick::ui::TarnwickApplication application(argc, argv);
+    BenchWindow bench;
+    const fs::path first = folder / "clip0.mp4";
+    tarnwick::fixtures::WriteClip(first.string(), tarnwick::fixtures::SimpleClip(50, true));
+    for (int i = 0; i < count; ++i) {
+        const fs::path clip = folder / ("clip" + std::to_string(i) + ".mp4");
+        if (i > 0) fs::copy_file(first, clip);
+        bench.chooser.Clips << QString::fromStdString(clip.string());
+    }
+    bench.window.show();
     QApplication::processEvents();
 
     Adding result;
-    // "&Add" loads the media libraries before its open dialog shows, once per process; that
-    // wait is timed on its own, so the gap below is the adding's.
-    const auto loading = Clock::now();
-    tarnwick::app::LoadLibrariesForAdding(window.KivAVC, [](const std::string&) {});
-    result.libraryLoadMs =
-        std::chrono::duration<double, std::milli>(Clock::now() - loading).count();
-    auto lastTurn = Clock::now();
-    const auto turned = [&] {
-        const auto now = Clock::now();
-        result.longestGapMs = std::max(
-            result.longestGapMs, std::chrono::duration<double, std::milli>(now - lastTurn).count());
-        lastTurn = now;
-    };
-    QTimer stamp;
-    stamp.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&stamp, &QTimer::timeout, turned);
-    stamp.start(1);
+    result.libraryLoadMs = bench.LoadLibraries();
+    GapWatch gaps;
     const auto start = Clock::now();
-    QTimer::singleShot(0, &window, [&] { window.btnAddClick(); });
-    while (window.Rows().rowCount() < count && Clock::now() - start < std::chrono::minutes(10))
-        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    bench.AddClips();
     result.ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-    // The gap of the last rows' turn counts once the loop has turned again.
-    QApplication::processEvents();
-    turned();
-    if (window.Rows().rowCount() != count)
-        std::fprintf(stderr, "only %d of %d rows were added\n", window.Rows().rowCount(), count);
+    result.longestGapMs = gaps.LongestMs();
     return result;
+}
+
+// Turns the event loop until `done` or the time is up; false when the time ran out.
+template <typename Done> bool TurnUntil(Done done, std::chrono::milliseconds limit) {
+    const auto start = Clock::now();
+    while (!done()) {
+        if (Clock::now() - start > limit) return false;
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    }
+    return true;
+}
+
+double MsSince(Clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// The preview of one clip: "Play" from the list (the file opens, its first picture shows),
+// `playSeconds` of playing, then `seeks` moves of the paused seek bar to random places.
+void TimePreview(const std::string& name, const std::string& clip, int seeks, int playSeconds) {
+    BenchWindow bench;
+    bench.chooser.Clips << QString::fromStdString(clip);
+    bench.window.show();
+    QApplication::processEvents();
+    bench.LoadLibraries();
+    bench.AddClips();
+    tarnwick::ui::PreviewPane& pane = bench.window.Preview();
+    QSlider& bar = *pane.trcPreview;
+    int shown = 0;
+    QObject::connect(&pane.Pictures(), &tarnwick::ui::ProbePreview::pictureShown, [&] { ++shown; });
+
+    GapWatch gaps;
+    auto start = Clock::now();
+    bench.window.SelectRow(0);
+    bench.window.lvFilesDblClick();
+    const double openMs = MsSince(start);
+    TurnUntil([&] { return shown > 0; }, std::chrono::minutes(1));
+    const double firstPictureMs = MsSince(start);
+    const double openGapMs = gaps.LongestMs();
+
+    gaps.Restart();
+    start = Clock::now();
+    const int shownBefore = shown;
+    TurnUntil([] { return false; }, std::chrono::seconds(playSeconds));
+    const double playGapMs = gaps.LongestMs();
+    const int playPictures = shown - shownBefore;
+
+    pane.imgbtnPauseClick();
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int> position(0, bar.maximum() - 1);
+    std::vector<double> seekMs;
+    gaps.Restart();
+    for (int i = 0; i < seeks; ++i) {
+        const int before = shown;
+        start = Clock::now();
+        bar.setValue(position(random));
+        if (!TurnUntil([&] { return shown > before; }, std::chrono::minutes(1))) break;
+        seekMs.push_back(MsSince(start));
+        // A user looks at the picture before moving the bar again.
+        TurnUntil([] { return false; }, std::chrono::milliseconds(100));
+    }
+    const double seekGapMs = gaps.LongestMs();
+    double meanMs = 0;
+    for (double ms : seekMs)
+        meanMs += ms / static_cast<double>(seekMs.size());
+    const double worstMs = seekMs.empty() ? 0 : *std::max_element(seekMs.begin(), seekMs.end());
+    std::printf("%s:\n"
+                "  \"Play\" on the row: %.1f ms in the handler, first picture after %.1f ms, "
+                "longest event-loop gap %.1f ms\n"
+                "  playing %d s: %d pictures shown, longest event-loop gap %.1f ms\n"
+                "  %zu seeks: picture shown after mean %.1f ms, worst %.1f ms; longest event-loop "
+                "gap %.1f ms\n",
+                name.c_str(), openMs, firstPictureMs, openGapMs, playSeconds, playPictures,
+                playGapMs, seekMs.size(), meanMs, worstMs, seekGapMs);
+    std::fflush(stdout);
+}
+
+int PreviewMain(int argc, char** argv, const fs::path& folder) {
+    const int seeks = argc > 2 ? std::max(1, std::atoi(argv[2])) : 20;
+    const int playSeconds = argc > 3 ? std::max(1, std::atoi(argv[3])) : 6;
+    tarnwick::ui::TarnwickApplication application(argc, argv);
+    const std::string longKeys = tarnwick::bench::WriteLongKeyIntervalClip(folder.string());
+    const std::string tv = tarnwick::bench::WriteInterlacedTvClip(folder.string());
+    TimePreview("720p MPEG-4, a key picture every 10 s", longKeys, seeks, playSeconds);
+    TimePreview("1080i H.264 transport stream", tv, seeks, playSeconds);
+    return 0;
 }
 
 } // namespace
@@ -196,8 +325,6 @@ Adding TimeAdding(int argc, char** argv, const fs::path& folder, int count) {
 int main(int argc, char** argv) {
     if (argc == 3 && std::string(argv[1]) == "--start-child")
         return StartChild(argc, argv, std::atoll(argv[2]));
-    const int starts = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
-    const int count = argc > 2 ? std::max(1, std::atoi(argv[2])) : 300;
     if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
         setenv("QT_QPA_PLATFORM", "offscreen", 0);
     // A home of its own: the benchmark touches no one's settings.
@@ -208,7 +335,14 @@ int main(int argc, char** argv) {
     setenv("XDG_STATE_HOME", (folder / "state").c_str(), 1);
     fs::create_directories(folder / "home");
 
+    if (argc > 1 && std::string(argv[1]) == "--preview") {
+        const int status = PreviewMain(argc, argv, folder);
+        fs::remove_all(folder);
+        return status;
+    }
     const std::string self = fs::canonical("/proc/self/exe").string();
+    const int starts = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    const int count = argc > 2 ? std::max(1, std::atoi(argv[2])) : 300;
     std::vector<double> times;
     for (int i = 0; i < starts; ++i)
         times.push_back(TimeOneStart(self));

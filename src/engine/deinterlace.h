@@ -8,6 +8,13 @@
 
 namespace tarnwick::engine {
 
+// The motion-adaptive deinterlacer of a conversion, as the libraries' filter chain: still
+// parts keep both fields, moving parts are rebuilt from one, so nothing is blurred that need
+// not be. One picture per picture (not one per field) keeps the frame rate the preset asks for;
+// the parity comes from each picture's own flags, and pictures not flagged interlaced pass.
+inline constexpr const char* AdaptiveDeinterlaceFilters =
+    "bwdif=mode=send_frame:parity=auto:deint=interlaced";
+
 // Writes the deinterlaced `source` into `target` (same format and size; the two must not
 // overlap). 8-bit planar YUV and grey formats only: returns false, touching nothing, for any
 // other format or a size below one pixel.

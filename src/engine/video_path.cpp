@@ -3,6 +3,7 @@
 #include "engine/video_path.h"
 
 #include "binding/media_libraries.h"
+#include "engine/deinterlace.h"
 #include "engine/display_orientation.h"
 #include "platform/ffmpeg_exception.h"
 
@@ -25,12 +26,8 @@ constexpr AVRational MicrosecondBase{1, 1000000};
 TVideoPath::TVideoPath(const AVCodecContext& decoder, const AVStream& stream,
                        bool adaptiveDeinterlace, TRunHost& host)
     : host_(host), frameRate_(stream.r_frame_rate) {
-    // Motion-adaptive: still parts keep both fields, moving parts are rebuilt from one, so
-    // nothing is blurred that need not be. One picture per picture (not one per field) keeps
-    // the frame rate the preset asks for; the parity comes from each picture's own flags.
     if (adaptiveDeinterlace)
-        deinterlacer_ = std::make_unique<TPictureGraph>(
-            "bwdif=mode=send_frame:parity=auto:deint=interlaced", true);
+        deinterlacer_ = std::make_unique<TPictureGraph>(AdaptiveDeinterlaceFilters, true);
 
     width_ = decoder.width;
     height_ = decoder.height;

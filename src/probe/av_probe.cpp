@@ -91,6 +91,10 @@ bool TAVProbe::Open(const std::string& fileName, const std::string& formatName) 
         return false;
     }
     CountStreams();
+    const bool indexesAsItReads = Context_->iformat->flags & AVFMT_GENERIC_INDEX;
+    for (int i = 0; i < StreamCount_; ++i)
+        IndexedAtOpening_.push_back(!indexesAsItReads &&
+                                    AV.avformat_index_get_entries_count(Context_->streams[i]) > 0);
     ForcedFormat_ = formatName;
     return true;
 }
@@ -117,6 +121,7 @@ void TAVProbe::Close() {
 }
 
 void TAVProbe::CountStreams() {
+    IndexedAtOpening_.clear();
     StreamCount_ = ProgramCount_ = -1;
     AudioStreamCount_ = VideoStreamCount_ = SubtitleStreamCount_ = -1;
     FirstAudioStream_ = FirstVideoStream_ = FirstSubtitleStream_ = -1;
@@ -139,6 +144,11 @@ void TAVProbe::CountStreams() {
 }
 
 bool TAVProbe::StreamIndexValid(int index) const { return index >= 0 && index < StreamCount_; }
+
+bool TAVProbe::FullyIndexed(int streamIndex) const {
+    return streamIndex >= 0 && streamIndex < static_cast<int>(IndexedAtOpening_.size()) &&
+           IndexedAtOpening_[streamIndex];
+}
 
 std::string TAVProbe::FileName() {
     if (!Context_) {

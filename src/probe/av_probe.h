@@ -14,8 +14,11 @@
 #include "probe/probe_records.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 // The library types the probe holds are declared only (media_handles.h): the windows include
 // this header and never the media libraries' own.
@@ -79,6 +82,18 @@ public:
     // context and when the stream's decoder cannot be found or opened. The returned picture
     // is the probe's and is overwritten by the next call.
     platform::Bitmap24& DecodeFrame(int streamIndex);
+    // The picture on show at timeUs (µs from the start of the file) of the video stream (-1:
+    // the first one): the one whose time span holds it, decoded from the key picture before
+    // the time; the first picture for a time before it, the last one for a time past the end.
+    // Asked next for a later time of the same stream, it decodes on from where it stands when
+    // that costs less than a seek, so a preview that plays costs a few decodes a step.
+    // Pictures flagged interlaced come deinterlaced as a conversion deinterlaces them. As
+    // DecodeFrame otherwise: the picture lands in WorkPicture and LastPicture, black when it
+    // cannot be converted, 0 x 0 when there is nothing to decode, and the same failures raise.
+    // When `stopped` answers true (asked between packets) the call gives up and returns
+    // WorkPicture as it was.
+    platform::Bitmap24& DecodeFrameAt(int streamIndex, int64_t timeUs,
+                                      const std::function<bool()>& stopped = {});
     // A copy of the last successfully decoded picture; kept across Close and failed decodes.
     platform::Bitmap24& LastPicture();
 
@@ -117,9 +132,38 @@ private:
     // Opens a decoder for the stream unless it is the open one; raises on failure.
     void OpenDecoder(int streamIndex);
     void CloseDecoder();
+    // The checks both decodes make first, then the stream's decoder opened and WorkPicture
+    // sized: the stream to decode, or nothing when WorkPicture is the answer already.
+    std::optional<int> PrepareDecode(int streamIndex);
+    // The stream's timestamp of timeUs from the start of the file (clamped to its duration).
+    int64_t StreamTimestamp(int streamIndex, int64_t timeUs) const;
+    enum class TReceived { Picture, End, Stopped, LateKey };
+    // The decoder's next picture of the stream into `frame`, reading packets as it needs them
+    // (while SkipToKeyPacket_ is set, those before the stream's next key packet are passed
+    // over, and LateKey ends the call at a key packet timed after LatestKeyPacket_); End once
+    // the decoder is drained at the end of the file.
+    TReceived ReceivePicture(int streamIndex, AVFrame* frame, const std::function<bool()>& stopped);
+    // How the decoded picture was scanned, by its flags.
+    static TScanType ScanTypeOf(const AVFrame& frame);
+    // Turns the frame as the stream displays it and copies it into WorkPicture and
+    // LastPicture; false (WorkPicture black) when it cannot be converted. Empties the frame.
+    bool ShowFrame(AVFrame* frame);
     // Converts the frame to BGR and copies it into WorkPicture; false when no conversion
     // context can be had.
     bool CopyFrameToWorkPicture(const AVFrame& frame);
+
+    // DecodeFrameAt's walk through the stream (av_probe_picture_at.cpp).
+    // Whether decoding on from the walk's picture reaches `target` for less than a seek does.
+    bool WalkReaches(int streamIndex, int64_t target) const;
+    // Whether the file indexed the stream's key pictures when it was opened (the demuxers that
+    // index as they read, or as they seek, know only what they have passed).
+    bool FullyIndexed(int streamIndex) const;
+    // Seeks so that the decoder starts at a key picture at or before `target` and makes the
+    // first picture decoded there the walk's.
+    TReceived StartWalk(int streamIndex, int64_t target, const std::function<bool()>& stopped);
+    // Shows the walk's picture, deinterlaced between its neighbours when it is interlaced.
+    bool ShowWalkPicture();
+    void ForgetWalk();
 
     // Open state
     // The input described: the probe's own (OwnedContext_) or one a job opened and owns.
@@ -135,6 +179,8 @@ private:
     int FirstAudioStream_ = -1;
     int FirstVideoStream_ = -1;
     int FirstSubtitleStream_ = -1;
+    // Per stream: its key pictures were indexed at opening (FullyIndexed).
+    std::vector<bool> IndexedAtOpening_;
 
     // Decoding state. This library generation keeps no codec context in a stream: the probe
     // makes its own decoder context from the stream's parameters, for one stream at a time.
@@ -152,6 +198,19 @@ private:
     // Reused for every read and decode; made at first need, freed with the probe.
     binding::PacketHandle Packet_;
     binding::FrameHandle Frame_;
+    // After a seek for DecodeFrameAt, packets are decoded from the first key packet on, which
+    // must not be timed after LatestKeyPacket_ (unless that is the libraries' unset time).
+    bool SkipToKeyPacket_ = false;
+    int64_t LatestKeyPacket_ = INT64_MIN;
+    // The walk: the stream it goes through (-1: none to decode on from), the picture on show
+    // with its time and the one before it, the next picture already decoded (empty frames
+    // when there is none), and whether the decoder has given its last picture.
+    int WalkStream_ = -1;
+    int64_t WalkPts_ = 0;
+    binding::FrameHandle WalkPrevious_;
+    binding::FrameHandle WalkCurrent_;
+    binding::FrameHandle WalkAhead_;
+    bool WalkEnded_ = false;
 };
 
 } // namespace tarnwick::probe

@@ -30,8 +30,32 @@ constexpr int64_t MaxPreviewPixels = int64_t{8192} * 8192;
 
 } // namespace
 
+TScanType TAVProbe::ScanTypeOf(const AVFrame& frame) {
+    return !frame.interlaced_frame ? stProgressive
+           : frame.top_field_first ? stTopFieldFirst
+                                   : stBottomFieldFirst;
+}
+
 bool TAVProbe::IsStillImageFormat() const {
     return Context_ && Context_->iformat && strcasecmp(Context_->iformat->name, "image2") == 0;
+}
+
+int64_t TAVProbe::StreamTimestamp(int streamIndex, int64_t timeUs) const {
+    int64_t target = timeUs < 0 ? 0 : timeUs;
+    int64_t start;
+    if (streamIndex >= 0) {
+        const AVStream& stream = *Context_->streams[streamIndex];
+        target = AV.av_rescale_q(target, Microseconds, stream.time_base);
+        if (stream.duration > 0 && stream.duration < target) target = stream.duration;
+        start = stream.start_time;
+    } else {
+        if (Context_->duration > 0 && Context_->duration < target) target = Context_->duration;
+        start = Context_->start_time;
+    }
+    // A damaged header can carry any start time; the time then goes to the nearest end.
+    if (start != AV_NOPTS_VALUE && __builtin_add_overflow(target, start, &target))
+        target = start < 0 ? INT64_MIN : INT64_MAX;
+    return target;
 }
 
 bool TAVProbe::Seek(int streamIndex, int64_t timeUs) {
@@ -49,7 +73,6 @@ bool TAVProbe::Seek(int streamIndex, int64_t timeUs) {
         ProbeLog(1, "\"image2\" format cannot to be seeked.\n");
         return true;
     }
-    int64_t target = timeUs < 0 ? 0 : timeUs;
     if (streamIndex < 0) {
         streamIndex = FirstVideoStream_ >= 0   ? FirstVideoStream_
                       : FirstAudioStream_ >= 0 ? FirstAudioStream_
@@ -58,19 +81,8 @@ bool TAVProbe::Seek(int streamIndex, int64_t timeUs) {
         ProbeLog(0, "stream index #%d is invalid.\n", streamIndex);
         return false;
     }
-    int64_t start;
-    if (streamIndex >= 0) {
-        const AVStream& stream = *Context_->streams[streamIndex];
-        target = AV.av_rescale_q(target, Microseconds, stream.time_base);
-        if (stream.duration > 0 && stream.duration < target) target = stream.duration;
-        start = stream.start_time;
-    } else {
-        if (Context_->duration > 0 && Context_->duration < target) target = Context_->duration;
-        start = Context_->start_time;
-    }
-    // A damaged header can carry any start time; the seek then goes to the nearest end.
-    if (start != AV_NOPTS_VALUE && __builtin_add_overflow(target, start, &target))
-        target = start < 0 ? INT64_MIN : INT64_MAX;
+    const int64_t target = StreamTimestamp(streamIndex, timeUs);
+    ForgetWalk();
     // No picture from before the jump may come out of the decoder afterwards.
     if (DecoderContext_) AV.avcodec_flush_buffers(DecoderContext_);
     int result = timeUs > 0 ? AV.av_seek_frame(Context_, streamIndex, target, 0)
@@ -100,6 +112,8 @@ void TAVProbe::OpenDecoder(int streamIndex) {
         context->pkt_timebase = stream.time_base;
         // Also refuses a picture that grows past the bound in the middle of the stream.
         context->max_pixels = MaxPreviewPixels;
+        // A picture at a time may need a run of pictures decoded before it: one thread a core.
+        context->thread_count = 0;
         std::lock_guard lock(platform::CodecLock());
         opened = AV.avcodec_open2(context, decoder, nullptr) >= 0;
     }
@@ -122,6 +136,7 @@ void TAVProbe::CloseDecoder() {
     DecoderStream_ = -1;
     DecodedScanType_ = stUnknown;
     Turner_.reset();
+    ForgetWalk();
 }
 
 bool TAVProbe::CopyFrameToWorkPicture(const AVFrame& frame) {
@@ -156,7 +171,7 @@ bool TAVProbe::CopyFrameToWorkPicture(const AVFrame& frame) {
     return true;
 }
 
-platform::Bitmap24& TAVProbe::DecodeFrame(int streamIndex) {
+std::optional<int> TAVProbe::PrepareDecode(int streamIndex) {
     if (Context_ && !OwnsContext()) {
         ProbeLog(1, "frame cannot be read, handle is readonly.\n");
         LastError_ = "frame cannot be read, handle is readonly.";
@@ -164,9 +179,9 @@ platform::Bitmap24& TAVProbe::DecodeFrame(int streamIndex) {
     }
     if (!WorkPicture_) WorkPicture_ = std::make_unique<platform::Bitmap24>();
     platform::Bitmap24& picture = *WorkPicture_;
-    const auto nothing = [&picture]() -> platform::Bitmap24& {
+    const auto nothing = [&picture]() -> std::optional<int> {
         picture.SetSize(0, 0);
-        return picture;
+        return std::nullopt;
     };
     if (!Context_) {
         ProbeLog(0, "file not loaded.\n");
@@ -188,7 +203,7 @@ platform::Bitmap24& TAVProbe::DecodeFrame(int streamIndex) {
         return nothing();
     }
     // A still picture has been read once; reading on would only find the end of the file.
-    if (LastWasStillImage_ && IsStillImageFormat()) return picture;
+    if (LastWasStillImage_ && IsStillImageFormat()) return std::nullopt;
     if (parameters.width == 0 || parameters.height == 0) return nothing();
     if (int64_t{parameters.width} * parameters.height > MaxPreviewPixels) {
         ProbeLog(0, "picture of %dx%d is too large for a preview.\n", parameters.width,
@@ -201,46 +216,72 @@ platform::Bitmap24& TAVProbe::DecodeFrame(int streamIndex) {
         picture.SetSize(parameters.height, parameters.width);
     else
         picture.SetSize(parameters.width, parameters.height);
+    for (binding::FrameHandle* frame : {&Frame_, &WalkPrevious_, &WalkCurrent_, &WalkAhead_})
+        if (!*frame) frame->reset(AV.av_frame_alloc());
     if (!Packet_) Packet_.reset(AV.av_packet_alloc());
-    if (!Frame_) Frame_.reset(AV.av_frame_alloc());
-    if (!Packet_ || !Frame_) throw std::bad_alloc();
+    if (!Packet_ || !Frame_ || !WalkPrevious_ || !WalkCurrent_ || !WalkAhead_)
+        throw std::bad_alloc();
+    return streamIndex;
+}
 
+TAVProbe::TReceived TAVProbe::ReceivePicture(int streamIndex, AVFrame* frame,
+                                             const std::function<bool()>& stopped) {
     // A decoder may hold pictures back (reordering); they come out before the next packet is
-    // needed, and at the end of the file the decoder is drained before the picture goes black.
+    // needed, and at the end of the file the decoder is drained.
     bool ended = false;
     for (;;) {
-        const int received = AV.avcodec_receive_frame(DecoderContext_, Frame_);
-        if (received == 0) {
-            DecodedScanType_ = !Frame_->interlaced_frame ? stProgressive
-                               : Frame_->top_field_first ? stTopFieldFirst
-                                                         : stBottomFieldFirst;
-            const bool converted =
-                (!Turner_ || Turner_->Turn(Frame_)) && CopyFrameToWorkPicture(*Frame_);
-            AV.av_frame_unref(Frame_);
-            if (!converted) {
-                picture.Fill(0, 0, 0);
-                break;
-            }
-            if (!LastPicture_) LastPicture_ = std::make_unique<platform::Bitmap24>();
-            LastPicture_->Assign(picture);
-            LastWasStillImage_ = IsStillImageFormat();
-            break;
-        }
-        if (received == AVERROR_EOF || ended) {
-            ProbeLog(2, "stream eof reached.\n");
-            picture.Fill(0, 0, 0);
-            break;
-        }
+        const int received = AV.avcodec_receive_frame(DecoderContext_, frame);
+        if (received == 0) return TReceived::Picture;
+        if (received == AVERROR_EOF || ended) return TReceived::End;
+        if (stopped && stopped()) return TReceived::Stopped;
         if (AV.av_read_frame(Context_, Packet_) < 0) {
             // Drain the decoder; one that is drained already refuses, and that is the end.
             ended = AV.avcodec_send_packet(DecoderContext_, nullptr) < 0;
             continue;
         }
         // Packets of other streams and packets the decoder rejects are skipped.
-        if (Packet_->stream_index == streamIndex) AV.avcodec_send_packet(DecoderContext_, Packet_);
+        if (Packet_->stream_index == streamIndex &&
+            (!SkipToKeyPacket_ || (Packet_->flags & AV_PKT_FLAG_KEY))) {
+            if (SkipToKeyPacket_ && LatestKeyPacket_ != AV_NOPTS_VALUE &&
+                Packet_->pts != AV_NOPTS_VALUE && Packet_->pts > LatestKeyPacket_) {
+                AV.av_packet_unref(Packet_);
+                return TReceived::LateKey;
+            }
+            SkipToKeyPacket_ = false;
+            AV.avcodec_send_packet(DecoderContext_, Packet_);
+        }
         AV.av_packet_unref(Packet_);
     }
-    return picture;
+}
+
+bool TAVProbe::ShowFrame(AVFrame* frame) {
+    const bool converted = (!Turner_ || Turner_->Turn(frame)) && CopyFrameToWorkPicture(*frame);
+    AV.av_frame_unref(frame);
+    if (!converted) {
+        WorkPicture_->Fill(0, 0, 0);
+        return false;
+    }
+    if (!LastPicture_) LastPicture_ = std::make_unique<platform::Bitmap24>();
+    LastPicture_->Assign(*WorkPicture_);
+    LastWasStillImage_ = IsStillImageFormat();
+    return true;
+}
+
+platform::Bitmap24& TAVProbe::DecodeFrame(int streamIndex) {
+    const std::optional<int> stream = PrepareDecode(streamIndex);
+    if (!stream) return *WorkPicture_;
+    // A picture a walk decoded ahead is the next one the file gives.
+    const bool held = WalkAhead_->buf[0] != nullptr;
+    if (held) AV.av_frame_move_ref(Frame_, WalkAhead_);
+    ForgetWalk();
+    if (held || ReceivePicture(*stream, Frame_, {}) == TReceived::Picture) {
+        DecodedScanType_ = ScanTypeOf(*Frame_);
+        ShowFrame(Frame_);
+    } else {
+        ProbeLog(2, "stream eof reached.\n");
+        WorkPicture_->Fill(0, 0, 0);
+    }
+    return *WorkPicture_;
 }
 
 platform::Bitmap24& TAVProbe::LastPicture() {
