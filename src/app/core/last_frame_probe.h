@@ -1,18 +1,15 @@
 #pragma once
-// The picture being converted, for the progress window. A probe of its own decodes the source
-// at the position the run last reported, on a thread of its own: the conversion pays nothing
-// per picture (a frame hook would turn every picture into a bitmap whether anyone looks or
-// not), and the window's thread never waits for a decode.
+// The picture being converted, for the progress window. A picture worker of its own decodes the
+// source at the position the run last reported: the conversion pays nothing per picture (a
+// frame hook would turn every picture into a bitmap whether anyone looks or not), and the
+// window's thread never waits for a decode.
 
+#include "app/core/picture_worker.h"
 #include "platform/bitmap24.h"
 
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
-#include <mutex>
-#include <optional>
 #include <string>
-#include <thread>
 
 namespace tarnwick::app {
 
@@ -24,8 +21,6 @@ public:
 
     // Starts the decoding thread; it sleeps until the first request.
     explicit TLastFrameProbe(std::chrono::milliseconds spacing = DefaultSpacing);
-    // Stops the thread after the decode in hand, if any.
-    ~TLastFrameProbe();
     TLastFrameProbe(const TLastFrameProbe&) = delete;
     TLastFrameProbe& operator=(const TLastFrameProbe&) = delete;
 
@@ -33,8 +28,8 @@ public:
     // returns at once. A request not yet served is replaced by the newer one. The media
     // libraries must be loaded.
     void Request(const std::string& sourceFile, int64_t positionUs);
-    // Empties LastFrame and closes the file once the decode in hand is done: the next run
-    // starts without the last run's picture. Any thread.
+    // Empties LastFrame and closes the file, stopping a decode in hand: the next run starts
+    // without the last run's picture. Any thread.
     void Clear();
     // Waits until every request made before the call has been served. For tests and tools.
     void WaitIdle();
@@ -47,24 +42,11 @@ public:
     uint64_t FrameSerial() const { return frameSerial_; }
 
 private:
-    struct TRequest {
-        std::string SourceFile;
-        int64_t PositionUs = 0;
-    };
-    void Run();
-    // Copies a decoded picture into LastFrame unless a Clear came after its request.
-    void Deliver(const platform::Bitmap24& picture, uint64_t generation);
+    void Deliver(const TPictureWorker::TDelivery& delivery);
 
-    const std::chrono::milliseconds spacing_;
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    std::optional<TRequest> pending_;
-    bool closePending_ = false;
-    bool busy_ = false;
-    bool stopping_ = false;
-    uint64_t generation_ = 0;  // counts Clear calls (guarded by mutex_)
     uint64_t frameSerial_ = 0; // guarded by LastFrame.CanvasLock()
-    std::thread thread_;
+    // Last: its thread is joined before the picture it writes goes.
+    TPictureWorker worker_;
 };
 
 } // namespace tarnwick::app
