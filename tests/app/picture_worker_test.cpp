@@ -42,8 +42,14 @@ protected:
             picture ? fixtures::ReadBrightnessStepBgr(picture->Bits(), picture->Stride(),
                                                       picture->Width(), picture->Height())
                     : -1;
+        std::string error;
+        try {
+            if (delivery.Error) std::rethrow_exception(delivery.Error);
+        } catch (const std::exception& raised) {
+            error = raised.what();
+        }
         std::lock_guard lock(mutex);
-        served.push_back({delivery.Ticket, second, delivery.Error});
+        served.push_back({delivery.Ticket, second, error});
     }};
 };
 

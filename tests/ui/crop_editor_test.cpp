@@ -105,6 +105,14 @@ private slots:
         QCOMPARE(tracker.geometry(), QRect(17, 1, 336, 251));
     }
 
+    // One key picture at the start: the picture shown, and cropped by, is the one at the
+    // bar's time.
+    void thePreviewShowsThePictureAtTheTime() {
+        Open(clips_.Steps("steps.mp4", 8));
+        QCOMPARE(test::ShownSecondAt(editor_->Preview(), 5000), 5);
+        QCOMPARE(editor_->findChild<QLabel*>("lblPTS")->text(), "5.000");
+    }
+
     void aPictureFileIsShownOnceAndCanBeCropped() {
         const std::string picture = clips_.Path("still.png");
         fixtures::ClipSpec spec = fixtures::SimpleClip(1, false);

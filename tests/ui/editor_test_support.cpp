@@ -1,6 +1,12 @@
 #include "ui/editor_test_support.h"
 
+#include "app/ui/editor_preview.h"
+#include "app/ui/probe_preview.h"
+#include "fixtures/brightness_steps.h"
 #include "fixtures/fixture_writer.h"
+
+#include <QSlider>
+#include <QToolButton>
 
 #include <cmath>
 
@@ -33,6 +39,12 @@ std::string EditorClips::Short(const std::string& name, bool withSound, int widt
     return path;
 }
 
+std::string EditorClips::Steps(const std::string& name, int seconds) {
+    const std::string path = Path(name);
+    fixtures::WriteClip(path, fixtures::BrightnessStepClip(seconds));
+    return path;
+}
+
 std::string EditorClips::Sound(const std::string& name) {
     fixtures::ClipSpec spec;
     spec.audio.emplace();
@@ -46,6 +58,15 @@ QStringList ShownTexts(const RecordingMessageBox& messages) {
     for (const ShownMessage& shown : messages.shown)
         texts.append(QString::fromStdString(shown.caption + ": " + shown.text));
     return texts;
+}
+
+int ShownSecondAt(ui::EditorPreview& preview, int position) {
+    QTest::mouseClick(preview.findChild<QToolButton*>("imgbtnpause"), Qt::LeftButton);
+    preview.findChild<QSlider*>("trcPreview")->setValue(position);
+    if (!QTest::qWaitFor([&preview] { return !preview.Pictures().Busy(); }, 30000)) return -1;
+    const platform::Bitmap24& picture = preview.LastPicture();
+    return fixtures::ReadBrightnessStepBgr(picture.Bits(), picture.Stride(), picture.Width(),
+                                           picture.Height());
 }
 
 } // namespace tarnwick::test

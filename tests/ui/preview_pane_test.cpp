@@ -5,10 +5,12 @@
 #include "app/ui/main_window.h"
 #include "app/ui/preview_pane.h"
 #include "app/ui/probe_preview.h"
+#include "fixtures/brightness_steps.h"
 #include "fixtures/fixture_writer.h"
 #include "fixtures/frame_number_blocks.h"
 
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QSlider>
@@ -47,10 +49,9 @@ private slots:
         QCOMPARE(Bar()->pageStep(), 500);
         QVERIFY(Bar()->isVisible());
 
-        QSignalSpy shown(&Pane().Pictures(), &ProbePreview::pictureShown);
         Bar()->setValue(1234);
         QCOMPARE(Pane().lblPTS->text(), QStringLiteral("Time: 12.340"));
-        QVERIFY(shown.wait(10000));
+        WaitForPictures();
         QCOMPARE(ShownNumber(), 12);
 
         Bar()->setValue(0);
@@ -89,17 +90,56 @@ private slots:
         QCOMPARE(shown.size(), 1);
     }
 
-    // A burst of positions decodes only the newest: the window waits for one picture.
-    void aBurstOfPositionsDecodesOnce() {
+    // A burst of positions is merged, not queued: besides a picture already on its way only
+    // the newest is decoded.
+    void aBurstOfPositionsIsMerged() {
         Preview(Clip("ninety.avi", 90, {1, 1}));
         Pane().imgbtnPauseClick();
+        WaitForPictures();
         QSignalSpy shown(&Pane().Pictures(), &ProbePreview::pictureShown);
         for (int second = 1; second <= 40; ++second)
             Bar()->setValue(second * 100);
-        QVERIFY(shown.wait(10000));
-        QCoreApplication::processEvents();
-        QCOMPARE(shown.size(), 1);
+        WaitForPictures();
+        QVERIFY(shown.size() >= 1 && shown.size() <= 2);
         QCOMPARE(ShownNumber(), 40);
+    }
+
+    // One key picture at the start: the picture at a time is decoded up to, not the key
+    // picture before it; a snapshot saves the picture of the position shown.
+    void thePictureAndTheSnapshotAreOfTheTimeAsked() {
+        QTemporaryDir snapshots;
+        const platform::IniStore settings(folders_->SettingsFile());
+        settings.WriteString("settings", "SnapOutPutDir", snapshots.path().toStdString());
+        settings.WriteInteger("settings", "snapJpg", 0);
+        const std::string path = folders_->Folder().File("steps.mp4");
+        fixtures::WriteClip(path, fixtures::BrightnessStepClip(8));
+        Preview(path);
+        Pane().imgbtnPauseClick();
+        QCOMPARE(Pane().SeekBar().Unit, int64_t{1000});
+        Bar()->setValue(3000);
+        WaitForPictures();
+        QCOMPARE(ShownSecond(Pane().Pictures().Picture()), 3);
+        // The snapshot waits for the picture of the position it is asked at.
+        Bar()->setValue(5500);
+        QTest::mouseClick(Pane().imgbtnSnap, Qt::LeftButton);
+        QTRY_VERIFY(QFile::exists(snapshots.filePath("Snapshot_full.bmp")));
+        const QImage saved =
+            QImage(snapshots.filePath("Snapshot_full.bmp")).convertToFormat(QImage::Format_BGR888);
+        QCOMPARE(fixtures::ReadBrightnessStepBgr(saved.constBits(),
+                                                 static_cast<int>(saved.bytesPerLine()),
+                                                 saved.width(), saved.height()),
+                 5);
+    }
+
+    // At the end the time label keeps its text; the next tick takes the bar back to the start
+    // and the label with it.
+    void theLabelFollowsTheBarBackAfterTheEnd() {
+        Preview(Clip("short.avi", 50, {25, 1})); // 2 s: the end at the second tick
+        QTRY_VERIFY_WITH_TIMEOUT(Pane().State().Stopped(), 10000);
+        QCOMPARE(Bar()->value(), Bar()->maximum());
+        QCOMPARE(Pane().lblPTS->text(), QStringLiteral("Time: 1.000"));
+        QTRY_COMPARE_WITH_TIMEOUT(Bar()->value(), 0, 10000);
+        QCOMPARE(Pane().lblPTS->text(), QStringLiteral("Time: 0.000"));
     }
 
     void snapshotWritesOnlyTheChosenFiles() {
@@ -166,6 +206,13 @@ private:
         QVERIFY(test::WaitForAdds(*window_));
         QCOMPARE(window_->Rows().rowCount(), 1);
         window_->lvFilesDblClick();
+    }
+
+    void WaitForPictures() { QTRY_VERIFY_WITH_TIMEOUT(!Pane().Pictures().Busy(), 30000); }
+
+    static int ShownSecond(const platform::Bitmap24& picture) {
+        return fixtures::ReadBrightnessStepBgr(picture.Bits(), picture.Stride(), picture.Width(),
+                                               picture.Height());
     }
 
     int ShownNumber() {

@@ -130,6 +130,14 @@ private slots:
         QCOMPARE(record_.TrimStart, 0);
     }
 
+    // One key picture at the start: the picture shown is the one at the bar's time.
+    void thePreviewShowsThePictureAtTheTime() {
+        Open(clips_.Steps("steps.mp4", 8), 8);
+        QCOMPARE(test::ShownSecondAt(editor_->Preview(), 4000), 4);
+        QCOMPARE(Label("lblPTS")->text(), "4.000");
+        QCOMPARE(test::ShownSecondAt(editor_->Preview(), 6900), 6);
+    }
+
     void aFileThatCannotBeOpenedTrimsNothing() {
         record_.TrimStart = 4000;
         record_.TrimLength = 3000;

@@ -3,8 +3,6 @@
 #include "platform/thread_priority.h"
 #include "probe/av_probe.h"
 
-#include <exception>
-
 namespace tarnwick::app {
 
 TPictureWorker::TPictureWorker(TDeliver deliver, std::chrono::milliseconds spacing)
@@ -98,9 +96,9 @@ void TPictureWorker::Run() {
                     probe.DecodeFrameAt(probe.FirstVideoStream(), request.TimeUs, stopped);
                 if (picture.Width() > 0 && picture.Height() > 0) delivery.Picture = &picture;
             }
-        } catch (const std::exception& error) {
+        } catch (...) {
             failed = true;
-            delivery.Error = error.what();
+            delivery.Error = std::current_exception();
         }
         {
             std::lock_guard delivering(deliveryMutex_);

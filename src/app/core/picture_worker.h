@@ -13,6 +13,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -28,8 +29,8 @@ public:
         // The picture at its own size, valid during the call only; nullptr when the file could
         // not be opened, has no pictures or its decoder failed.
         const platform::Bitmap24* Picture = nullptr;
-        // Why the file's pictures cannot be decoded; said once per file, empty otherwise.
-        std::string Error;
+        // Why the file's pictures cannot be decoded (the probe's error); said once per file.
+        std::exception_ptr Error;
     };
     using TDeliver = std::function<void(const TDelivery& delivery)>;
 

@@ -54,6 +54,8 @@ public:
     bool Paused() const { return paused_; }
 
     PictureView& Picture() const { return *imgPreview_; }
+    // Where the pictures come from.
+    const ProbePreview& Pictures() const { return preview_; }
     // The last picture drawn, at its decoded size; 0 x 0 before the first.
     const platform::Bitmap24& LastPicture() const { return preview_.Picture(); }
 

@@ -115,21 +115,17 @@ void PreviewPane::SetPreviewProbe(probe::TAVProbe& probe, bool decoded) {
 }
 
 void PreviewPane::ShowPreviewFrame() {
-    if (busy_ || !probe_) return;
+    if (busy_) return;
     const int position = trcPreview->value();
-    if (position == trcPreview->maximum() && !decoded_) {
-        // The end: the probe closes and the preview stops. A seek to the end lands after the
-        // last picture, which decodes as black, so a file that has shown pictures keeps its
-        // last one; a still picture is decoded here, its only picture. The time label keeps
-        // its text.
-        if (pictures_->ShownSinceAttach())
-            pictures_->Finish([this] { EndPreview(); });
-        else
-            pictures_->ShowAt(durationUs_, [this] { EndPreview(); });
+    if (probe_ && position == trcPreview->maximum() && !decoded_) {
+        // The end: its last picture shows, then the probe closes and the preview stops. The
+        // time label keeps its text.
+        pictures_->ShowAt(durationUs_, [this] { EndPreview(); });
         return;
     }
-    if (probe_->VideoStreamCount() > 0 && !decoded_)
+    if (probe_ && probe_->VideoStreamCount() > 0 && !decoded_)
         pictures_->ShowAt(int64_t{position} * bar_.Unit);
+    // Also once the file has been closed: the clock's move back to the start shows 0.
     lblPTS->setText(QString::fromStdString(app::PreviewTimeText(position, bar_.Unit)));
 }
 
@@ -183,11 +179,14 @@ void PreviewPane::imgbtnStopClick() {
 }
 
 void PreviewPane::imgbtnSnapClick(const platform::IniStore& settings, app::TMessageBox& messages) {
-    const platform::Bitmap24& full = pictures_->Picture();
-    if (full.Width() <= 0 || full.Height() <= 0) return;
-    platform::Bitmap24 small;
-    imgPreview->CopyCanvasTo(small);
-    app::SaveSnapshots(settings, full, small, messages);
+    // The picture of the position on show: one still on its way is waited for.
+    pictures_->AfterShown([this, settings, &messages] {
+        const platform::Bitmap24& full = pictures_->Picture();
+        if (full.Width() <= 0 || full.Height() <= 0) return;
+        platform::Bitmap24 small;
+        imgPreview->CopyCanvasTo(small);
+        app::SaveSnapshots(settings, full, small, messages);
+    });
 }
 
 } // namespace tarnwick::ui

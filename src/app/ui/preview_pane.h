@@ -60,7 +60,8 @@ public:
     // "Stop": nothing when stopped already; else back to the start state with the position
     // 0. Removing the last row and clearing the list call it too.
     void imgbtnStopClick();
-    // Saves the picture shown as snapshot files; nothing before the first picture.
+    // Saves the picture of the position as snapshot files, once it is shown (a picture on its
+    // way is waited for); nothing before the first picture. `messages` must outlive the wait.
     void imgbtnSnapClick(const platform::IniStore& settings, app::TMessageBox& messages);
 
 signals:
