@@ -169,8 +169,8 @@ int SnapshotFiles(const CliRequest& request, SessionSettings& settings, ConsoleR
             probe::TAVProbe probe;
             if (!probe.Open(file, "")) throw std::runtime_error(probe.LastError());
             if (probe.VideoStreamCount() <= 0) throw std::runtime_error("no picture to take");
-            probe.Seek(-1, static_cast<int64_t>(request.snapshotSeconds * 1e6));
-            const platform::Bitmap24& full = probe.DecodeFrame(-1);
+            const platform::Bitmap24& full =
+                probe.DecodeFrameAt(-1, static_cast<int64_t>(request.snapshotSeconds * 1e6));
             if (full.Width() == 0) throw std::runtime_error("no picture could be decoded");
             // Every file's snapshots carry the same four names: several files get a folder each.
             if (request.files.size() > 1)

@@ -1,5 +1,6 @@
 // The command line as a user runs it: the real binary, real clips, real outputs.
 #include "cli/process_runner.h"
+#include "fixtures/brightness_steps.h"
 #include "fixtures/fixture_writer.h"
 #include "support/test_support.h"
 
@@ -227,9 +228,16 @@ TEST_F(CliTest, DescribesFilesAndTakesSnapshots) {
     ASSERT_EQ(info.exitCode, 0) << info.err;
     EXPECT_NE(info.out.find("Duration:"), std::string::npos) << info.out;
 
-    const ProcessResult snap = Run({"--snapshot", "1", clip, "-o", Out()});
+    // One key picture at the start: the snapshot is the picture at the time, not the key's.
+    const std::string steps = folder.File("steps.mp4");
+    fixtures::WriteClip(steps, fixtures::BrightnessStepClip(8));
+    const ProcessResult snap = Run({"--snapshot", "5.5", steps, "-o", Out()});
     ASSERT_EQ(snap.exitCode, 0) << snap.err;
     for (const char* name :
          {"Snapshot_full.bmp", "Snapshot_small.bmp", "Snapshot_full.jpg", "Snapshot_small.jpg"})
         EXPECT_TRUE(fs::exists(Out() + "/" + name)) << name;
+    const std::vector<fixtures::Picture> full =
+        fixtures::ReadPictures(Out() + "/Snapshot_full.bmp");
+    ASSERT_EQ(full.size(), 1u);
+    EXPECT_EQ(fixtures::ReadBrightnessStep(full[0]), 5);
 }
