@@ -59,6 +59,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             try {
                 probe.Seek(-1, positionUs);
                 probe.DecodeFrame(-1);
+                // The picture at a time: a seek, the steps back, a walk, and a walk on.
+                probe.DecodeFrameAt(-1, positionUs);
+                probe.DecodeFrameAt(-1, positionUs + 1500000);
             } catch (const std::runtime_error&) {
                 // A stream whose decoder is missing or refuses the parameters raises; that
                 // is the probe's answer, not a fault.

@@ -45,11 +45,6 @@ void TPictureWorker::WaitIdle() {
     changed_.wait(lock, [this] { return !pending_ && !closePending_ && !busy_; });
 }
 
-bool TPictureWorker::Busy() {
-    std::lock_guard lock(mutex_);
-    return pending_ || busy_;
-}
-
 void TPictureWorker::Run() {
     // The window's thread (or a conversion) comes first on a busy core.
     platform::ApplyPriorityToCurrentThread(platform::tpLower);

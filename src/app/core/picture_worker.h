@@ -52,8 +52,6 @@ public:
     void Close();
     // Waits until every request made before the call has been served. For tests and tools.
     void WaitIdle();
-    // Whether a request is waiting or being served.
-    bool Busy();
 
 private:
     struct TRequest {
