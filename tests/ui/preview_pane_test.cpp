@@ -1,5 +1,6 @@
 // The main window's preview of real clips: the seek bar over the file, the clock that walks
-// through it, the pictures it shows, the end of the file, still pictures and snapshots.
+// through it, the pictures it shows, the end of the file, still pictures, snapshots, and a
+// window that answers while the pictures are decoded.
 #include "ui/ui_test_support.h"
 
 #include "app/ui/main_window.h"
@@ -12,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QTemporaryDir>
@@ -183,6 +185,49 @@ private slots:
         QVERIFY(Pane().imgbtnPlay->isEnabled());
         QVERIFY(!Pane().imgbtnStop->isEnabled());
         QVERIFY(Pane().imgPreview1->isVisible());
+    }
+
+    // The window stays answerable while it plays a source that is slow to decode: between
+    // every two ticks of the clock its event loop turns while a picture is on its way.
+    void theWindowAnswersBetweenEveryTwoTicks() {
+        // A large interlaced H.264 clip with a single key picture: every tick's picture takes a
+        // second of 1080-line pictures to decode, and each is deinterlaced.
+        fixtures::ClipSpec spec = fixtures::SimpleClip(6 * 25, false);
+        spec.video->codec = "libx264";
+        spec.video->width = 1920;
+        spec.video->height = 1080;
+        spec.video->interlaced = true;
+        spec.video->gopSize = 300;
+        spec.video->grain = 8;
+        const std::string clip = folders_->Folder().File("recording.ts");
+        fixtures::WriteClip(clip, spec);
+        desktop_->Files.SourceAnswers << QStringList{QString::fromStdString(clip)};
+        window_->btnAddClick();
+        QVERIFY(test::WaitForAdds(*window_));
+
+        PreviewPane& pane = window_->Preview();
+        // What the event loop did, in order: T a tick of the preview's clock, A a turn of the
+        // test's own timer while a picture was on its way, S a picture shown.
+        QString events;
+        QObject scope;
+        connect(pane.Timer1, &QTimer::timeout, &scope, [&] {
+            if (!pane.State().Stopped()) events += 'T';
+        });
+        connect(&pane.Pictures(), &ProbePreview::pictureShown, &scope, [&] { events += 'S'; });
+        QTimer own;
+        connect(&own, &QTimer::timeout, &scope, [&] {
+            if (pane.Pictures().Busy() && !events.endsWith('A')) events += 'A';
+        });
+        own.start(1);
+        window_->lvFilesDblClick();
+        QTRY_VERIFY_WITH_TIMEOUT(pane.State().Stopped(), 120000);
+        own.stop();
+
+        QVERIFY2(events.count('T') >= 5, qPrintable(events));
+        QVERIFY2(events.count('S') >= 3, qPrintable(events));
+        // Between two ticks the loop turned while a picture was decoded: no tick waited for one.
+        QVERIFY2(!events.contains(QRegularExpression("T[^A]*T")), qPrintable(events));
+        QCOMPARE(pane.trcPreview->value(), pane.trcPreview->maximum());
     }
 
 private:
