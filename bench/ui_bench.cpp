@@ -11,7 +11,7 @@
 // usage: ui_bench [starts] [clips]
 //        ui_bench --preview [seeks] [seconds of play]
 
-#include "app/core/file_adding.h"
+#include "app/core/library_loading.h"
 #include "app/core/power_off.h"
 #include "app/ui/application.h"
 #include "app/ui/main_window.h"
@@ -125,7 +125,7 @@ public:
 // A benchmark neither asks, holds the computer awake nor notifies anyone.
 class NoQuestions : public tarnwick::ui::QuestionBox {
 public:
-    bool AskYesNo(const QString&, const QString&) override { return false; }
+    bool AskYesNo(const QString&, const QString&, TDefault) override { return false; }
 };
 class NoSleepHold : public tarnwick::ui::SleepInhibitor {
 public:
@@ -164,7 +164,7 @@ struct BenchWindow {
     // wait is timed on its own. Returns it in milliseconds.
     double LoadLibraries() {
         const auto loading = Clock::now();
-        tarnwick::app::LoadLibrariesForAdding(window.KivAVC, [](const std::string&) {});
+        tarnwick::app::LoadMediaLibraries(window.KivAVC, [](const std::string&) {});
         return std::chrono::duration<double, std::milli>(Clock::now() - loading).count();
     }
     // "&Add" of the chosen clips, waited for.

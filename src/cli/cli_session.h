@@ -14,7 +14,7 @@ inline constexpr int ExitUsage = 2;
 inline constexpr int ExitInterrupted = 130;
 
 // Runs the request to its end. `interrupted` is set from a signal handler; a conversion then
-// stops every job (their outputs still get their trailers) and returns ExitInterrupted.
+// stops every job (the unfinished outputs are removed) and returns ExitInterrupted.
 int RunRequest(const CliRequest& request, const std::atomic<bool>& interrupted);
 
 } // namespace tarnwick::cli

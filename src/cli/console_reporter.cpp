@@ -117,8 +117,9 @@ void ConsoleReporter::Log(int index, const std::string& level, const std::string
     if (style_ == ReportStyle::LiveTerminal) DrawLiveLines();
 }
 
-void ConsoleReporter::JobEnded(int index, bool ok, const std::string& source,
+void ConsoleReporter::JobEnded(int index, app::TRowState state, const std::string& source,
                                const std::string& output, const std::string& message) {
+    const bool ok = state == app::TRowState::Done;
     std::lock_guard lock(mutex_);
     if (style_ == ReportStyle::LiveTerminal) ClearLiveLines();
     running_.erase(index);
@@ -128,7 +129,7 @@ void ConsoleReporter::JobEnded(int index, bool ok, const std::string& source,
             .Add("index", index)
             .Add("source", source)
             .Add("output", output)
-            .Add("outcome", ok ? "converted" : "failed");
+            .Add("outcome", ok ? std::string_view("converted") : app::RowStateName(state));
         if (!message.empty()) line.Add("message", message);
         std::fprintf(out_, "%s\n", line.Text().c_str());
         std::fflush(out_);

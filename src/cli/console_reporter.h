@@ -2,6 +2,7 @@
 // What the user sees while files convert: one live line per running job on a terminal, plain
 // lines otherwise, or one JSON object per event. Safe to call from the jobs' threads.
 
+#include "app/core/row_state.h"
 #include "cli/progress_line.h"
 
 #include <chrono>
@@ -25,10 +26,10 @@ public:
     void JobProgress(int index, int32_t mediaMs, int32_t totalMs, int64_t sizeBytes);
     // A log line of a job (index -1: of none).
     void Log(int index, const std::string& level, const std::string& text);
-    // ok: converted and checked; message: why not, or for a converted job what it left out
-    // (may be empty).
-    void JobEnded(int index, bool ok, const std::string& source, const std::string& output,
-                  const std::string& message);
+    // state: Done (converted and checked), Failed, Stopped or LeftOut; message: why it was not
+    // converted, or for a converted job what it left out (may be empty).
+    void JobEnded(int index, app::TRowState state, const std::string& source,
+                  const std::string& output, const std::string& message);
     // A failure that belongs to no running job (a file that could not be queued, say).
     void Error(const std::string& source, const std::string& message);
     // Redraws the live lines at most every quarter second.

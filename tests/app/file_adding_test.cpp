@@ -3,6 +3,7 @@
 #include "app/app_test_support.h"
 #include "app/core/dropped_files.h"
 #include "app/core/file_adding.h"
+#include "app/core/library_loading.h"
 #include "app/core/probe_workers.h"
 #include "app/core/settings_keys.h"
 #include "fixtures/fixture_writer.h"
@@ -29,7 +30,7 @@ class FileAdding : public ::testing::Test {
 protected:
     void SetUp() override {
         test::LoadLibrariesOrFail();
-        ASSERT_TRUE(LoadLibrariesForAdding(converter, [](const std::string&) {}));
+        ASSERT_TRUE(LoadMediaLibraries(converter, [](const std::string&) {}));
     }
 
     std::string Clip(const std::string& name, int pictures = 25) {

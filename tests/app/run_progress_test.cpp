@@ -47,10 +47,8 @@ TEST(RunProgress, TerminateActions) {
     TTerminateActions failed = TerminateActions(2, false, true, 3, true, true);
     EXPECT_TRUE(failed.ShowWarning);
     EXPECT_FALSE(failed.MarkFinished || failed.OpenFolder || failed.ShutDown);
-    EXPECT_FALSE(failed.RemoveOutput || last.RemoveOutput);
-    // A stopped job: no warning, its unfinished output goes.
+    // A stopped job: no warning, nothing done.
     TTerminateActions stopped = TerminateActions(1, false, false, 3, true, true);
-    EXPECT_TRUE(stopped.RemoveOutput);
     EXPECT_FALSE(stopped.ShowWarning || stopped.MarkFinished || stopped.OpenFolder);
     EXPECT_FALSE(TerminateActions(2, true, false, 3, false, false).OpenFolder);
     EXPECT_TRUE(TerminateActions(-1, true, false, 3, true, true).RunOver);

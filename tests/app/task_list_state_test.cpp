@@ -23,6 +23,8 @@ TTaskListState SampleState() {
     plain.Record.SourceFile = "/videos/holiday.avi";
     plain.Record.DurationSec = 95;
     plain.TrimmedText = "95";
+    plain.State = TRowState::Done;
+    plain.ProgressText = "100%";
     TSavedRow edited;
     edited.Record.SourceFile = "/videos/odd\tname\nwith \\ breaks.mp4";
     edited.Record.BatchIndex = 3;
@@ -36,6 +38,8 @@ TTaskListState SampleState() {
     edited.Record.ZoomMode = "full";
     edited.Checked = false;
     edited.TrimmedText = "10";
+    edited.State = TRowState::LeftOut;
+    edited.ProgressText = "a\tcell";
     state.Rows = {plain, edited};
     state.Unfinished = {{1, "/out/odd_(new).mp4"}, {0, "/out/holiday_(new).mp4"}};
     return state;
@@ -48,6 +52,8 @@ void ExpectSame(const TTaskListState& a, const TTaskListState& b) {
         EXPECT_EQ(x.SourceFile, y.SourceFile);
         EXPECT_EQ(a.Rows[i].Checked, b.Rows[i].Checked);
         EXPECT_EQ(a.Rows[i].TrimmedText, b.Rows[i].TrimmedText);
+        EXPECT_EQ(a.Rows[i].State, b.Rows[i].State);
+        EXPECT_EQ(a.Rows[i].ProgressText, b.Rows[i].ProgressText);
         EXPECT_EQ(std::tie(x.BatchIndex, x.DurationSec, x.TrimStart, x.TrimLength, x.CropTop,
                            x.CropLeft, x.CropBottom, x.CropRight, x.ZoomMode),
                   std::tie(y.BatchIndex, y.DurationSec, y.TrimStart, y.TrimLength, y.CropTop,
@@ -72,14 +78,70 @@ TEST(TaskListStateTest, TextRoundTripsAndRefusesWhatItDidNotWrite) {
         text.substr(0, text.size() / 2),                  // cut short
         text.substr(0, text.rfind("end")),                // no closing line
         "[settings]\nOutPutDir=/tmp\n",                   // another program's file
-        "Tarnwick task list 2\nend\n",                    // another version's
+        "Tarnwick task list 3\nend\n",                    // another version's
         "Tarnwick task list 1\nrow\t1\tx\nend\n",         // a row without its fields
         "Tarnwick task list 1\noutput\t0\t/a.mp4\nend\n", // an output of no row
         "Tarnwick task list 1\nrow\t2\t0\t1\t0\t0\t0\t0\t0\t0\tlbox\t1\t/a\nend\n", // check 2
         "Tarnwick task list 1\nrow\t1\t0\t1\t0\t0\t0\t0\t0\t0\tlbox\t1\t/a\\q\nend\n",
+        "Tarnwick task list 2\nrow\t1\t0\t1\t0\t0\t0\t0\t0\t0\tlbox\t1\tgone\t\t/a\nend\n",
+        "Tarnwick task list 2\nrow\t1\t0\t1\t0\t0\t0\t0\t0\t0\tlbox\t1\t/a\nend\n", // v1 row
     };
     for (const std::string& bad : damaged)
         EXPECT_FALSE(ParseTaskListState(bad)) << bad;
+
+    // The first version's file, written before the rows kept their states, is still read.
+    const auto first = ParseTaskListState(
+        "Tarnwick task list 1\nrow\t1\t0\t1\t0\t0\t0\t0\t0\t0\tlbox\t1\t/a\nend\n");
+    ASSERT_TRUE(first);
+    ASSERT_EQ(first->Rows.size(), 1u);
+    EXPECT_EQ(first->Rows[0].Record.SourceFile, "/a");
+    EXPECT_EQ(first->Rows[0].State, TRowState::None);
+}
+
+// What a list left behind gives back: a start then converts what was left, and nothing twice.
+TEST(TaskListStateTest, RecoveredRowsAreReadyToConvertTheRest) {
+    test::TempFolder folder;
+    const auto file = [&](const std::string& name, const std::string& content) {
+        std::ofstream(folder.File(name)) << content;
+        return folder.File(name);
+    };
+    const auto row = [&](const std::string& name, bool checked, TRowState state,
+                         const std::string& cell) {
+        TSavedRow saved;
+        saved.Record.SourceFile = file(name, "source");
+        saved.Checked = checked;
+        saved.State = state;
+        saved.ProgressText = cell;
+        return saved;
+    };
+    TTaskListState killed; // by SIGKILL while converting c
+    killed.Rows = {
+        row("a.mp4", true, TRowState::Done, "100%"), row("b.mp4", true, TRowState::Failed, "40%"),
+        row("c.mp4", true, TRowState::Converting, "12%"),
+        row("d.mp4", true, TRowState::Waiting, ""), row("e.mp4", false, TRowState::None, "")};
+    const std::string partial = file("c_(new).mp4", "half a file");
+    const std::string placeholder = file("d_(new).mp4", "");
+    const std::string converted = file("a_(new).mp4", "a whole file");
+    killed.Unfinished = {{2, partial}, {3, placeholder}};
+    TTaskListState signalled; // ended by a signal: the run stopped, its outputs removed
+    signalled.Rows = {row("f.mp4", true, TRowState::Stopped, "30%"),
+                      row("g.mp4", true, TRowState::LeftOut, "")};
+    const TRecoveredRows recovered =
+        RecoverLeftRows({{"killed.list", killed}, {"signalled.list", signalled}});
+    struct Expected {
+        bool checked;
+        std::string cell;
+    };
+    const std::vector<Expected> expected{{false, "100%"}, {true, "40%"}, {true, ""}, {true, ""},
+                                         {false, ""},     {true, ""},    {true, ""}};
+    ASSERT_EQ(recovered.Rows.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(recovered.Rows[i].Checked, expected[i].checked) << i;
+        EXPECT_EQ(recovered.Rows[i].ProgressText, expected[i].cell) << i;
+    }
+    EXPECT_FALSE(fs::exists(partial));
+    EXPECT_FALSE(fs::exists(placeholder));
+    EXPECT_TRUE(fs::exists(converted));
 }
 
 std::vector<std::string> FilesIn(const std::string& folder) {

@@ -31,17 +31,20 @@ TEST(Themes, StoredIndexesAndTints) {
     EXPECT_EQ(ThemeNames()[6], "Light blue");
 }
 
-TEST(TaskListRules, MenusNeedRowsAndThePopupASelection) {
-    EXPECT_FALSE(EditEntriesEnabled(0));
-    EXPECT_TRUE(EditEntriesEnabled(1));
+TEST(TaskListRules, MenusNeedRowsAndThePopupASelectionAndNoLiveRun) {
+    EXPECT_FALSE(EditEntriesEnabled(0, false));
+    EXPECT_TRUE(EditEntriesEnabled(1, false));
+    EXPECT_FALSE(EditEntriesEnabled(1, true));
     struct Case {
         int rows, selected;
-        bool enabled;
+        bool runLive, enabled;
     };
-    for (const Case& c : {Case{0, -1, false}, Case{0, 0, false}, Case{3, -1, false},
-                          Case{3, 0, true}, Case{3, 2, true}, Case{3, 3, false}})
-        EXPECT_EQ(PopupEntriesEnabled(c.rows, c.selected), c.enabled)
-            << c.rows << " " << c.selected;
+    for (const Case& c :
+         {Case{0, -1, false, false}, Case{0, 0, false, false}, Case{3, -1, false, false},
+          Case{3, 0, false, true}, Case{3, 2, false, true}, Case{3, 3, false, false},
+          Case{3, 0, true, false}})
+        EXPECT_EQ(PopupEntriesEnabled(c.rows, c.selected, c.runLive), c.enabled)
+            << c.rows << " " << c.selected << " " << c.runLive;
 }
 
 TEST(TaskListRules, CheckCommands) {

@@ -201,25 +201,25 @@ TEST_F(CliTest, ThreeFilesTwoAtATimeWithJsonEvents) {
     EXPECT_NE(lines.back().find("\"event\":\"end\""), std::string::npos);
 }
 
-TEST_F(CliTest, InterruptStopsTheRunAndLeavesAPlayablePartialOutput) {
-    // Long enough that the interrupt lands in the middle of the conversion.
+TEST_F(CliTest, InterruptStopsTheRunAndRemovesTheUnfinishedOutputs) {
+    // Long enough that the interrupt lands in the middle of the first conversion.
     auto spec = fixtures::SimpleClip(1500, true);
     spec.audio->durationSeconds = 60;
     const std::string clip = folder.File("long.avi");
     fixtures::WriteClip(clip, spec);
-    test::ChildProcess child(Cli(), {clip, "-p", "2", "-o", Out(), "--json"}, Environment());
+    const std::string next = Clip("next.avi");
+    test::ChildProcess child(Cli(), {clip, next, "-p", "2", "-o", Out(), "--json"}, Environment());
     ASSERT_TRUE(test::WaitFor(
         [&] { return child.OutputSoFar().find("\"event\":\"progress\"") != std::string::npos; },
         std::chrono::seconds(120)));
     child.Signal(SIGINT);
     const ProcessResult result = child.Wait();
     EXPECT_EQ(result.exitCode, 130) << result.err;
-    const std::string output = Out() + "/long_(new).mp4";
-    ASSERT_TRUE(fs::exists(output));
-    const auto info = fixtures::ReadFileInfo(output);
-    ASSERT_NE(info.First(AVMEDIA_TYPE_VIDEO), nullptr);
-    EXPECT_GT(info.First(AVMEDIA_TYPE_VIDEO)->frameCount, 0);
-    EXPECT_LT(info.durationSeconds, 59.0);
+    // Complete in form, cut short in content: under its name it would pass for a conversion.
+    EXPECT_FALSE(fs::exists(Out() + "/long_(new).mp4"));
+    EXPECT_FALSE(fs::exists(Out() + "/next_(new).mp4"));
+    EXPECT_EQ(Count(result.out, "\"outcome\":\"stopped\""), 1) << result.out;
+    EXPECT_EQ(Count(result.out, "\"outcome\":\"left out\""), 1) << result.out;
 }
 
 TEST_F(CliTest, DescribesFilesAndTakesSnapshots) {

@@ -7,7 +7,6 @@
 #include "app/ui/main_window.h"
 #include "app/ui/picture_view.h"
 #include "app/ui/progress_window.h"
-#include "app/ui/run_bridge.h"
 #include "app/ui/run_controller.h"
 #include "fixtures/fixture_writer.h"
 
@@ -70,10 +69,10 @@ private slots:
         AddRows(clips);
         for (int row : {1, 3})
             window_->Rows().SetChecked(row, false);
-        QSignalSpy progress(Bridge(), &RunBridge::progress);
+        QSignalSpy progress(&Run(), &RunController::progressShown);
         std::map<int, QString> counterOfJob, cellWritten;
         QObject scope;
-        connect(Bridge(), &RunBridge::progress, &scope, [&](int job) {
+        connect(&Run(), &RunController::progressShown, &scope, [&](int job) {
             counterOfJob[job] = Label("lblProgress")->text();
             cellWritten[job] = Cells()[Run().RunRows()[job]];
         });
@@ -111,7 +110,7 @@ private slots:
         }
         AddRows(clips);
         QObject scope;
-        connect(Bridge(), &RunBridge::progress, &scope,
+        connect(&Run(), &RunController::progressShown, &scope,
                 [&](int job) { shown[job] = Label("lblOutput")->text(); });
         Click(window_.get(), "btnStart");
         WaitForRunEnd();
@@ -160,7 +159,7 @@ private slots:
         Run().SetPowerOffCountdownSeconds(1);
         int requestsAtFirstEnd = -1;
         QObject scope;
-        connect(Bridge(), &RunBridge::terminated, &scope, [&](int job) {
+        connect(&Run(), &RunController::jobEnded, &scope, [&](int job) {
             if (job == 0) requestsAtFirstEnd = desktop_->PowerOff.Requests;
         });
         Click(window_.get(), "btnStart");
@@ -177,7 +176,7 @@ private slots:
     // the folder" again.
     void pauseHoldsTheRunAndResumeFinishesIt() {
         AddRows({clip_});
-        QSignalSpy progress(Bridge(), &RunBridge::progress);
+        QSignalSpy progress(&Run(), &RunController::progressShown);
         Click(window_.get(), "btnStart");
         QVERIFY(progress.wait(60000));
         Click("btnPause");
@@ -210,7 +209,7 @@ private slots:
     // "Pause" then "Cancel": the jobs stop, the window closes, the unfinished output goes.
     void cancelWhilePausedStopsTheRun() {
         AddRows({clip_, folders_->Clip("other.mp4", 50)});
-        QSignalSpy progress(Bridge(), &RunBridge::progress);
+        QSignalSpy progress(&Run(), &RunController::progressShown);
         Click(window_.get(), "btnStart");
         QVERIFY(progress.wait(60000));
         Click("btnPause");
@@ -230,7 +229,7 @@ private slots:
     void pictureBeingConvertedAndItsSnapshot() {
         AddRows({clip_});
         const QString snapshots = QString::fromStdString(folders_->Home() + "/tarnwick");
-        QSignalSpy progress(Bridge(), &RunBridge::progress);
+        QSignalSpy progress(&Run(), &RunController::progressShown);
         Click(window_.get(), "btnStart");
         Click("btnPause");
         SnapButton()->click();
@@ -260,7 +259,7 @@ private slots:
         AddRows({clip_});
         Click(window_.get(), "btnStart");
         Click("btnPause");
-        QSignalSpy progress(Bridge(), &RunBridge::progress);
+        QSignalSpy progress(&Run(), &RunController::progressShown);
         std::thread worker([this] { window_->KivAVC.OnProgress(0, 0, 0, 1500, 0, 0, 2345, 3001); });
         worker.join();
         QTRY_VERIFY(!progress.isEmpty() && progress.last()[1].toInt() == 1500);
@@ -300,7 +299,6 @@ private:
             shown << QString::fromStdString(message.caption + ": " + message.text);
         return shown;
     }
-    RunBridge* Bridge() { return Run().findChild<RunBridge*>(); }
     void WaitForRunEnd() { QTRY_VERIFY_WITH_TIMEOUT(!Run().Running(), 120000); }
     template <typename T> T* Child(QWidget* window, const char* name) const {
         T* child = window->findChild<T*>(QString::fromUtf8(name));

@@ -6,13 +6,15 @@
 
 #include "app/core/task_list_state.h"
 #include "app/ui/application.h"
+#include "app/ui/leaving_signals.h"
 #include "app/ui/main_window.h"
 #include "app/ui/power_off_countdown.h"
 #include "app/ui/progress_window.h"
-#include "app/ui/run_bridge.h"
+#include "app/ui/qt_desktop.h"
 #include "app/ui/run_controller.h"
 #include "fixtures/fixture_writer.h"
 #include "platform/ini_store.h"
+#include "support/small_disk.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -23,13 +25,13 @@
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
-
-#include <sys/mount.h>
+#include <QTimer>
 
 #include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <sstream>
 
 namespace tarnwick::ui {
@@ -70,25 +72,6 @@ std::string ReadAll(const fs::path& path) {
     text << in.rdbuf();
     return text.str();
 }
-
-// A small file system of its own, mounted for the test and gone with it.
-class SmallDisk {
-public:
-    explicit SmallDisk(const char* size) {
-        const std::string options = std::string("size=") + size;
-        mounted_ = mount("tarnwick-test", folder_.path().toUtf8().constData(), "tmpfs", 0,
-                         options.c_str()) == 0;
-    }
-    ~SmallDisk() {
-        if (mounted_) umount2(folder_.path().toUtf8().constData(), MNT_DETACH);
-    }
-    bool Mounted() const { return mounted_; }
-    QString Path() const { return folder_.path(); }
-
-private:
-    QTemporaryDir folder_;
-    bool mounted_ = false;
-};
 
 } // namespace
 
@@ -142,7 +125,7 @@ private slots:
         clock.start();
         qint64 firstShown = -1;
         QObject scope;
-        connect(Bridge(), &RunBridge::progress, &scope, [&] {
+        connect(&Run(), &RunController::progressShown, &scope, [&] {
             if (firstShown < 0 && !Label("lblRunLeft")->text().isEmpty())
                 firstShown = clock.elapsed();
         });
@@ -160,10 +143,10 @@ private slots:
     // nothing, "Yes" runs until the disk is full, which fails that job by name and stops the
     // run before the next.
     void fullDiskIsForeseenAndStopsTheRun() {
-        SmallDisk disk("256k");
+        test::SmallDisk disk("256k");
         if (!disk.Mounted())
             QSKIP("cannot mount a small tmpfs here (not root, or no mount permission)");
-        folders_->Settings().WriteString("settings", "OutPutDir", disk.Path().toStdString());
+        folders_->Settings().WriteString("settings", "OutPutDir", disk.Path());
         fixtures::ClipSpec spec = fixtures::SimpleClip(100, true);
         spec.video->width = 320;
         spec.video->height = 240;
@@ -189,7 +172,7 @@ private slots:
         QVERIFY(ToolTip(0).contains("No space left on device"));
         // The second job never started: no output, no percentage.
         QCOMPARE(Cell(1), QString());
-        QVERIFY(!QFile::exists(disk.Path() + "/clip_(new).mp4"));
+        QVERIFY(!QFile::exists(QString::fromStdString(disk.Path()) + "/clip_(new).mp4"));
     }
 
     void sleepIsHeldForTheRunOnly_data() {
@@ -203,7 +186,7 @@ private slots:
         QFETCH(QString, ending);
         AddRows(*window_, *desktop_, {clip_});
         if (ending == "failed") window_->Rows().MutableRecord(0).CropTop = 400;
-        QSignalSpy progress(Bridge(), &RunBridge::progress);
+        QSignalSpy progress(&Run(), &RunController::progressShown);
         ClickStart(*window_);
         QVERIFY(desktop_->Sleep.Held);
         QCOMPARE(desktop_->Sleep.Holds, 1);
@@ -284,23 +267,14 @@ private slots:
     // checked with its partial output gone; a normal close leaves no state file.
     void killedProgramsListIsRestored() {
         window_.reset(); // this test's programs are the killed one and the next start
-        const std::string other = folders_->Clip("other.mp4", 25);
         QProcess child;
-        child.setProgram(QCoreApplication::applicationFilePath());
-        child.setArguments({ChildSwitch, QString::fromStdString(folders_->Clip("long.mp4", 400)),
-                            QString::fromStdString(other)});
-        child.setProcessChannelMode(QProcess::ForwardedChannels);
-        child.start();
-        QVERIFY(child.waitForStarted(30000));
+        StartChild(child, folders_->Clip("long.mp4", 400), folders_->Clip("other.mp4", 25), false);
         const QString partial = Folder() + "/long_(new).mp4";
         // Killed once its state file names the output being written and the output has data.
         QVERIFY(QTest::qWaitFor(
             [&] {
-                for (const fs::path& file : StateFiles())
-                    if (const auto state = app::ParseTaskListState(ReadAll(file));
-                        state && !state->Unfinished.empty())
-                        return QFileInfo(partial).size() > 0;
-                return false;
+                const auto state = LeftState();
+                return state && !state->Unfinished.empty() && QFileInfo(partial).size() > 0;
             },
             120000));
         ::kill(static_cast<pid_t>(child.processId()), SIGKILL);
@@ -313,6 +287,7 @@ private slots:
         restored->show();
         QTRY_COMPARE_WITH_TIMEOUT(restored->Rows().rowCount(), 2, 30000);
         QCOMPARE(desktop.Questions.Asked.size(), 1);
+        QCOMPARE(desktop.Questions.Defaults, QList{QuestionBox::TDefault::Yes});
         QVERIFY(restored->Rows().Record(0).SourceFile.ends_with("long.mp4"));
         QVERIFY(restored->Rows().Checked(0));
         QVERIFY(!restored->Rows().Checked(1));
@@ -327,9 +302,106 @@ private slots:
         QVERIFY(StateFiles().empty());
     }
 
+    // Told to end mid-run (a logout's SIGTERM), the program stops the run, removes what it
+    // was writing and exits; the next start offers the list with both files to do.
+    void terminatedProgramStopsItsRunAndOffersTheRest() {
+        window_.reset();
+        QProcess child;
+        StartChild(child, folders_->Clip("long.mp4", 400), folders_->Clip("other.mp4", 25), true);
+        const QString partial = Folder() + "/long_(new).mp4";
+        QVERIFY(QTest::qWaitFor([&] { return QFileInfo(partial).size() > 0; }, 120000));
+        ::kill(static_cast<pid_t>(child.processId()), SIGTERM);
+        // Generous: the run stops at its next picture, which takes a fraction of a second.
+        QVERIFY(child.waitForFinished(30000));
+        QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(child.exitCode(), 128 + SIGTERM);
+        QVERIFY(!QFile::exists(partial));
+        QVERIFY(!QFile::exists(Folder() + "/other_(new).mp4"));
+        const auto left = LeftState();
+        QVERIFY(left && left->Unfinished.empty());
+
+        test::TestDesktop desktop;
+        desktop.Questions.Answers << true;
+        auto restored = std::make_unique<TfrmMain>(desktop.Services);
+        restored->show();
+        QTRY_COMPARE_WITH_TIMEOUT(restored->Rows().rowCount(), 2, 30000);
+        for (int row : {0, 1}) {
+            QVERIFY(restored->Rows().Checked(row));
+            QCOMPARE(restored->Rows().CellText(row, TaskListModel::ProgressColumn), QString());
+        }
+    }
+
+    // Killed after its first file was converted: a start that takes the offer with Return and
+    // presses "Start" converts the rest, and nothing twice.
+    void restoredListConvertsWhatWasLeft() {
+        window_.reset();
+        QProcess child;
+        StartChild(child, folders_->Clip("first.mp4", 25), folders_->Clip("long.mp4", 400), true);
+        const QString first = Folder() + "/first_(new).mp4";
+        const QString partial = Folder() + "/long_(new).mp4";
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                const auto state = LeftState();
+                return state && state->Rows.size() == 2 &&
+                       state->Rows[0].State == app::TRowState::Done &&
+                       QFileInfo(partial).size() > 0;
+            },
+            120000));
+        ::kill(static_cast<pid_t>(child.processId()), SIGKILL);
+        QVERIFY(child.waitForFinished(30000));
+
+        // The real question box, answered with Return.
+        test::TestDesktop recorders;
+        QtQuestionBox questions;
+        Desktop desktop{recorders.Messages, recorders.Files, recorders.Urls,  recorders.Scheduler,
+                        recorders.PowerOff, questions,       recorders.Sleep, recorders.Notices};
+        QTimer pressReturn;
+        connect(&pressReturn, &QTimer::timeout, this, [] {
+            if (QWidget* box = QApplication::activeModalWidget())
+                QTest::keyClick(box, Qt::Key_Return);
+        });
+        pressReturn.start(50);
+        window_ = std::make_unique<TfrmMain>(desktop);
+        window_->show();
+        QTRY_COMPARE_WITH_TIMEOUT(window_->Rows().rowCount(), 2, 30000);
+        pressReturn.stop();
+        QVERIFY(!window_->Rows().Checked(0));
+        QCOMPARE(Cell(0), QStringLiteral("100%"));
+        QVERIFY(window_->Rows().Checked(1));
+        QVERIFY(!QFile::exists(partial));
+
+        window_->findChild<QComboBox*>("cbOutputFormat")->setCurrentIndex(SlowPreset);
+        ClickStart(*window_);
+        QCOMPARE(Run().RunRows(), std::vector<int32_t>{1});
+        WaitForRunEnd();
+        QVERIFY(recorders.Messages.shown.empty());
+        QCOMPARE(window_->Rows().RunState(1), app::TRowState::Done);
+        QVERIFY(QFile::exists(first));
+        QVERIFY(QFile::exists(partial));
+        QVERIFY(!QFile::exists(Folder() + "/first_(new_1).mp4"));
+        QVERIFY(!QFile::exists(Folder() + "/long_(new_1).mp4"));
+        window_.reset();
+    }
+
 private:
+    // The program's run as a child process: the two files added, the second checked or not,
+    // "&Start" pressed.
+    void StartChild(QProcess& child, const std::string& first, const std::string& second,
+                    bool secondChecked) {
+        child.setProgram(QCoreApplication::applicationFilePath());
+        child.setArguments({ChildSwitch, QString::fromStdString(first),
+                            QString::fromStdString(second), secondChecked ? "1" : "0"});
+        child.setProcessChannelMode(QProcess::ForwardedChannels);
+        child.start();
+        QVERIFY(child.waitForStarted(30000));
+    }
+    // The state file a child program keeps, as it stands now.
+    static std::optional<app::TTaskListState> LeftState() {
+        for (const fs::path& file : StateFiles())
+            if (auto state = app::ParseTaskListState(ReadAll(file))) return state;
+        return std::nullopt;
+    }
     RunController& Run() { return window_->Run(); }
-    RunBridge* Bridge() { return Run().findChild<RunBridge*>(); }
     QString Folder() const { return QString::fromStdString(folders_->Home() + "/tarnwick"); }
     void WaitForRunEnd() { QTRY_VERIFY_WITH_TIMEOUT(!Run().Running(), 120000); }
     QLabel* Label(const char* name) { return Run().Progress()->findChild<QLabel*>(name); }
@@ -354,19 +426,21 @@ private:
     std::string clip_;
 };
 
-// The child of the kill test: the real main window converting the first file, the second
-// row unchecked, until it is killed.
+// The child of the kill tests: the real main window converting the first file, then the
+// second when it is checked ("1"), until it is killed or told to leave by a signal, which it
+// takes as the program does.
 int RunUntilKilled(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     TarnwickApplication application(argc, argv);
     test::TestDesktop desktop;
     TfrmMain window(desktop.Services);
+    const LeavingSignals leaving([&window](int signal) { LeaveProgram(&window, signal); });
     window.show();
     window.findChild<QComboBox*>("cbOutputFormat")->setCurrentIndex(SlowPreset);
     desktop.Files.SourceAnswers << QStringList{argv[2], argv[3]};
     window.btnAddClick();
     if (!test::WaitForAdds(window) || window.Rows().rowCount() != 2) return 2;
-    window.Rows().SetChecked(1, false);
+    window.Rows().SetChecked(1, std::string_view(argv[4]) == "1");
     ClickStart(window);
     return application.exec();
 }
@@ -374,7 +448,7 @@ int RunUntilKilled(int argc, char** argv) {
 } // namespace tarnwick::ui
 
 int main(int argc, char** argv) {
-    if (argc == 4 && std::string_view(argv[1]) == tarnwick::ui::ChildSwitch)
+    if (argc == 5 && std::string_view(argv[1]) == tarnwick::ui::ChildSwitch)
         return tarnwick::ui::RunUntilKilled(argc, argv);
     tarnwick::ui::TrustedRunTest tests;
     return tarnwick::test::RunUiTests(tests, argc, argv);

@@ -48,15 +48,17 @@ public:
 };
 
 // Answers each question with the next queued answer ("No" when none is queued) and keeps
-// what was asked.
+// what was asked, and which answer Return would have given.
 class RecordingQuestionBox : public ui::QuestionBox {
 public:
-    bool AskYesNo(const QString& caption, const QString& text) override {
+    bool AskYesNo(const QString& caption, const QString& text, TDefault defaultAnswer) override {
         Asked << caption + ": " + text;
+        Defaults << defaultAnswer;
         return !Answers.isEmpty() && Answers.takeFirst();
     }
     QList<bool> Answers;
     QStringList Asked;
+    QList<TDefault> Defaults;
 };
 
 // Records the holds and releases of the sleep inhibitor; never reaches a bus.

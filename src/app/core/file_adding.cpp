@@ -2,7 +2,6 @@
 
 #include "app/core/output_name.h"
 #include "app/core/presets.h"
-#include "platform/executable_folder.h"
 #include "probe/av_probe.h"
 
 #include <sys/stat.h>
@@ -42,13 +41,6 @@ TProbedFile OpenFailed(std::string reason) {
 }
 
 } // namespace
-
-bool LoadLibrariesForAdding(component::TKivAVConverter& converter,
-                            const std::function<void(const std::string&)>& log) {
-    if (converter.LoadLibraries(platform::ProgramFilesFolder() + "LibAV", true)) return true;
-    log(converter.LastError);
-    return false;
-}
 
 bool IsAddableFile(const std::string& path) {
     struct stat status {};

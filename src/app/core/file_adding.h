@@ -43,12 +43,6 @@ struct TAddSink {
     std::function<void(const TlvFilesRecord& record)> Added;
 };
 
-// Loads the media libraries from "LibAV" in the program's folder, with versioned names (once
-// loaded, later calls return at once). On failure logs the component's error text and
-// answers false.
-bool LoadLibrariesForAdding(component::TKivAVConverter& converter,
-                            const std::function<void(const std::string&)>& log);
-
 // Only a regular file (or a link to one) is probed: a pipe or a device would never end the
 // probe's read.
 bool IsAddableFile(const std::string& path);

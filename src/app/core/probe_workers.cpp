@@ -1,5 +1,7 @@
 #include "app/core/probe_workers.h"
 
+#include "app/core/library_loading.h"
+
 #include "platform/thread_priority.h"
 
 #include <algorithm>
@@ -22,7 +24,7 @@ TProbeWorkers::TProbeWorkers(std::vector<std::string> paths, const std::vector<b
     for (int i = 0; i < workers; ++i) {
         auto converter = std::make_unique<component::TKivAVConverter>();
         // The libraries are loaded already: this only hooks the component to them.
-        LoadLibrariesForAdding(*converter, [](const std::string&) {});
+        LoadMediaLibraries(*converter, [](const std::string&) {});
         converters_.push_back(std::move(converter));
     }
     working_ = static_cast<int>(converters_.size());

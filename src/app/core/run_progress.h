@@ -34,9 +34,6 @@ struct TTerminateActions {
     bool OpenFolder = false;   // the job was the run's last and finished, and "open" is ticked
     bool ShutDown = false;     // likewise with "shut down" ticked; after opening the folder
     bool ShowWarning = false;  // the job failed: show its message as a warning
-    // The user stopped the job: its output, complete in form but not in content, would pass
-    // for a finished conversion, so it goes.
-    bool RemoveOutput = false;
 };
 TTerminateActions TerminateActions(int jobIndex, bool finished, bool exception, int runLength,
                                    bool openFolderTicked, bool shutDownTicked);

@@ -4,10 +4,10 @@
 
 namespace tarnwick::app {
 
-bool EditEntriesEnabled(int rowCount) { return rowCount > 0; }
+bool EditEntriesEnabled(int rowCount, bool runLive) { return rowCount > 0 && !runLive; }
 
-bool PopupEntriesEnabled(int rowCount, int selectedRow) {
-    return rowCount > 0 && selectedRow >= 0 && selectedRow < rowCount;
+bool PopupEntriesEnabled(int rowCount, int selectedRow, bool runLive) {
+    return rowCount > 0 && selectedRow >= 0 && selectedRow < rowCount && !runLive;
 }
 
 std::optional<bool> CheckAfterCommand(TCheckCommand command, bool checked, bool selected) {

@@ -6,11 +6,13 @@
 
 namespace tarnwick::app {
 
-// The Edit menu's list entries ("&Crop", "&Trim" and the five check commands) need rows.
-bool EditEntriesEnabled(int rowCount);
+// The Edit menu's list entries ("&Crop", "&Trim" and the five check commands) need rows. While
+// a run is live (`runLive`) nothing that changes the list is offered.
+bool EditEntriesEnabled(int rowCount, bool runLive);
 // The popup's row entries ("&Crop", "&Trim", "Video Infomation", "Remove", "Clear", "Start")
-// need rows and a selected one (selectedRow -1: none). "Add" is always enabled.
-bool PopupEntriesEnabled(int rowCount, int selectedRow);
+// need rows and a selected one (selectedRow -1: none), and no live run. "Add" is enabled
+// whenever no run is live.
+bool PopupEntriesEnabled(int rowCount, int selectedRow, bool runLive);
 
 enum class TCheckCommand {
     CheckAll,        // "&Check All"

@@ -18,7 +18,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::string_view FirstLine = "Tarnwick task list 1";
+constexpr std::string_view FirstLine = "Tarnwick task list 2";
+// Written by the versions before the rows kept their states: rows of 13 fields.
+constexpr std::string_view FirstVersionLine = "Tarnwick task list 1";
 constexpr std::string_view LastLine = "end";
 constexpr std::string_view FilePrefix = "tasks-";
 constexpr std::string_view ListSuffix = ".list";
@@ -93,8 +95,12 @@ int TakeLock(const std::string& lockPath) {
     return fd;
 }
 
-bool ParseRow(const std::vector<std::string_view>& fields, TSavedRow& row) {
-    if (fields.size() != 13) return false;
+bool ParseRow(std::vector<std::string_view> fields, bool firstVersion, TSavedRow& row) {
+    if (firstVersion) {
+        if (fields.size() != 13) return false;
+        fields.insert(fields.begin() + 12, {"none", ""});
+    }
+    if (fields.size() != 15) return false;
     int32_t checked = 0;
     TlvFilesRecord& r = row.Record;
     if (!ParseInt(fields[1], checked) || (checked != 0 && checked != 1)) return false;
@@ -110,10 +116,14 @@ bool ParseRow(const std::vector<std::string_view>& fields, TSavedRow& row) {
         if (!ParseInt(text, *value)) return false;
     const auto zoom = Unescaped(fields[10]);
     const auto trimmed = Unescaped(fields[11]);
-    const auto source = Unescaped(fields[12]);
-    if (!zoom || !trimmed || !source || source->empty()) return false;
+    const auto state = RowStateFromName(fields[12]);
+    const auto progress = Unescaped(fields[13]);
+    const auto source = Unescaped(fields[14]);
+    if (!zoom || !trimmed || !state || !progress || !source || source->empty()) return false;
     r.ZoomMode = *zoom;
     row.TrimmedText = *trimmed;
+    row.State = *state;
+    row.ProgressText = *progress;
     r.SourceFile = *source;
     return true;
 }
@@ -130,6 +140,7 @@ std::string FormatTaskListState(const TTaskListState& state) {
                                     r.CropTop, r.CropLeft, r.CropBottom, r.CropRight})
             text += '\t' + std::to_string(value);
         text += '\t' + Escaped(r.ZoomMode) + '\t' + Escaped(row.TrimmedText) + '\t' +
+                std::string(RowStateName(row.State)) + '\t' + Escaped(row.ProgressText) + '\t' +
                 Escaped(r.SourceFile) + '\n';
     }
     for (const TUnfinishedOutput& output : state.Unfinished)
@@ -142,14 +153,16 @@ std::string FormatTaskListState(const TTaskListState& state) {
 std::optional<TTaskListState> ParseTaskListState(std::string_view text) {
     if (text.empty() || text.back() != '\n') return std::nullopt;
     const std::vector<std::string_view> lines = Split(text.substr(0, text.size() - 1), '\n');
-    if (lines.size() < 2 || lines.front() != FirstLine || lines.back() != LastLine)
+    if (lines.size() < 2 || (lines.front() != FirstLine && lines.front() != FirstVersionLine) ||
+        lines.back() != LastLine)
         return std::nullopt;
+    const bool firstVersion = lines.front() == FirstVersionLine;
     TTaskListState state;
     for (size_t i = 1; i + 1 < lines.size(); ++i) {
         const std::vector<std::string_view> fields = Split(lines[i], '\t');
         if (fields[0] == "row" && state.Unfinished.empty()) {
             TSavedRow row;
-            if (!ParseRow(fields, row)) return std::nullopt;
+            if (!ParseRow(fields, firstVersion, row)) return std::nullopt;
             state.Rows.push_back(std::move(row));
         } else if (fields[0] == "output" && fields.size() == 3) {
             TUnfinishedOutput output;
@@ -256,10 +269,20 @@ TRecoveredRows RecoverLeftRows(const std::vector<TLeftState>& states) {
             continue;
         }
         std::vector<TSavedRow> rows = left.State->Rows;
+        for (TSavedRow& row : rows)
+            if (row.State == TRowState::Done) {
+                row.Checked = false;
+            } else if (row.State == TRowState::Stopped || row.State == TRowState::Converting) {
+                row.Checked = true;
+                row.ProgressText.clear();
+            }
         for (size_t i = 0; i < left.State->Unfinished.size(); ++i) {
             const TUnfinishedOutput& output = left.State->Unfinished[i];
             const bool wasRunning = i == 0;
-            if (wasRunning) rows[static_cast<size_t>(output.Row)].Checked = true;
+            if (wasRunning) {
+                rows[static_cast<size_t>(output.Row)].Checked = true;
+                rows[static_cast<size_t>(output.Row)].ProgressText.clear();
+            }
             if (RemoveUnfinishedOutput(output, wasRunning))
                 recovered.Log.push_back("Removed the unfinished output " + output.Path);
         }

@@ -6,6 +6,7 @@
 // state file whose lock nobody holds was left by a program that did not close normally, and
 // the next start offers its rows back.
 
+#include "app/core/row_state.h"
 #include "app/core/task_row.h"
 
 #include <optional>
@@ -18,7 +19,9 @@ namespace tarnwick::app {
 struct TSavedRow {
     TlvFilesRecord Record; // the destination is not kept: it is named again at restore
     bool Checked = true;
-    std::string TrimmedText; // the "Trimmed Length" cell
+    std::string TrimmedText;           // the "Trimmed Length" cell
+    TRowState State = TRowState::None; // where the row stood in the last run
+    std::string ProgressText;          // the "Progress" cell
 };
 
 // An output a run had opened and not finished: the row's conversion was running (the first of
@@ -34,7 +37,8 @@ struct TTaskListState {
 };
 
 // The file's text, and back. Parsing refuses anything it did not write itself: another
-// program's file, another version's, a file cut short or edited by hand.
+// program's file, an unknown version's, a file cut short or edited by hand. A file of the
+// first version (without the rows' states) is still read.
 std::string FormatTaskListState(const TTaskListState& state);
 std::optional<TTaskListState> ParseTaskListState(std::string_view text);
 
@@ -92,10 +96,12 @@ private:
 // and only a regular file (never what a link points at). True when it was removed.
 bool RemoveUnfinishedOutput(const TUnfinishedOutput& output, bool wasRunning);
 
-// What the left states give back, in their order: their rows, each run's interrupted row
-// checked again, without the rows whose source is gone. Removes the outputs their runs left
-// unfinished, whether or not the rows are taken back. `Log` has one line for each damaged or
-// foreign file, vanished source and removed output.
+// What the left states give back, in their order: their rows, without the rows whose source
+// is gone. A row converted before the program went comes back unchecked with its "Progress"
+// cell, so a start converts only the rest; the row a run was converting (stopped, or named
+// first among the unfinished outputs) comes back checked with an empty cell, to do again. Removes
+// the outputs their runs left unfinished, whether or not the rows are taken back. `Log` has one
+// line for each damaged or foreign file, vanished source and removed output.
 struct TRecoveredRows {
     std::vector<TSavedRow> Rows;
     std::vector<std::string> Log;

@@ -3,6 +3,7 @@
 #include "app/ui/cover_window.h"
 #include "app/ui/file_adder.h"
 #include "app/ui/handler_guard.h"
+#include "app/ui/leaving_signals.h"
 #include "app/ui/main_window.h"
 #include "app/ui/program_arguments.h"
 #include "app/ui/qt_desktop.h"
@@ -55,7 +56,13 @@ std::unique_ptr<ProgramWindows> StartWindows(Desktop& desktop, const QStringList
 void AddFromOutside(TfrmMain& window, const QStringList& files) {
     window.raise();
     window.activateWindow();
-    if (!files.isEmpty()) window.Adder().AddFiles(files);
+    window.AddWhenIdle(files);
+}
+
+void LeaveProgram(TfrmMain* window, int signal) {
+    if (window) window->LeaveOnSignal();
+    // Every event loop ends, a box's or a dialog's too, not just the main window's.
+    QCoreApplication::exit(128 + signal);
 }
 
 int RunProgram(int argc, char** argv) {
@@ -77,6 +84,8 @@ int RunProgram(int argc, char** argv) {
         }
     }
     QtDesktop desktop;
+    const LeavingSignals leaving(
+        [&windows](int signal) { LeaveProgram(windows ? windows->Main.get() : nullptr, signal); });
     windows = StartWindows(desktop.Services(), arguments.Files);
     const int exitCode = QApplication::exec();
     session.reset();

@@ -43,6 +43,10 @@ inline constexpr const char* DesktopFileName = "org.tarnwick.Tarnwick";
 // program's own arguments and the files a later start hands over.
 void AddFromOutside(TfrmMain& window, const QStringList& files);
 
+// The program is told to end by a signal: the main window (when there is one yet) stops its
+// run and keeps its task list for the next start, and the program exits with 128 + signal.
+void LeaveProgram(TfrmMain* window, int signal);
+
 // The whole program: `tarnwick [--new-window] [FILE...]` (program_arguments.h). A start
 // while another window of the session runs hands its files to that window and ends
 // (session_instance.h). Returns when the main window has closed.

@@ -39,8 +39,10 @@ public:
 class QuestionBox {
 public:
     virtual ~QuestionBox() = default;
+    // The button that Return presses.
+    enum class TDefault { No, Yes };
     // A modal box with "Yes" and "No"; true for "Yes".
-    virtual bool AskYesNo(const QString& caption, const QString& text) = 0;
+    virtual bool AskYesNo(const QString& caption, const QString& text, TDefault defaultAnswer) = 0;
 };
 
 // Keeps the computer from sleeping or idling into its screen lock while a run converts.

@@ -2,6 +2,7 @@
 
 #include "app/core/dropped_files.h"
 #include "app/core/file_adding.h"
+#include "app/core/library_loading.h"
 #include "app/core/probe_workers.h"
 #include "app/ui/add_progress_dialog.h"
 #include "app/ui/handler_guard.h"
@@ -92,7 +93,7 @@ void FileAdder::StartBatch(std::vector<std::string> paths) {
         window_.AddLogLine(QString::fromStdString(line));
     };
     component::TKivAVConverter& converter = window_.KivAVC;
-    if (!app::LoadLibrariesForAdding(converter, log)) {
+    if (!app::LoadMediaLibraries(converter, log)) {
         // Nothing can be probed: the reason is also the status line.
         window_.statusBar()->showMessage(QString::fromStdString(converter.LastError));
         End(false);

@@ -23,8 +23,9 @@ QStringList LocalFiles(const QMimeData* data) {
 } // namespace
 
 FileDropTarget::FileDropTarget(QAbstractItemView& view,
-                               std::function<void(const QStringList&)> dropped)
-    : QObject(&view), dropped_(std::move(dropped)) {
+                               std::function<void(const QStringList&)> dropped,
+                               std::function<bool()> accepting)
+    : QObject(&view), dropped_(std::move(dropped)), accepting_(std::move(accepting)) {
     view.setAcceptDrops(true);
     view.viewport()->setAcceptDrops(true);
     view.viewport()->installEventFilter(this);
@@ -39,6 +40,10 @@ bool FileDropTarget::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::DragEnter:
     case QEvent::DragMove: {
         auto* drag = static_cast<QDropEvent*>(event);
+        if (!accepting_()) {
+            drag->ignore();
+            return true;
+        }
         if (LocalFiles(drag->mimeData()).isEmpty()) return QObject::eventFilter(watched, event);
         // A file manager offers a move too: the files are only read, so it is always a copy.
         drag->setDropAction(Qt::CopyAction);
@@ -47,6 +52,10 @@ bool FileDropTarget::eventFilter(QObject* watched, QEvent* event) {
     }
     case QEvent::Drop: {
         auto* drop = static_cast<QDropEvent*>(event);
+        if (!accepting_()) {
+            drop->ignore();
+            return true;
+        }
         const QStringList paths = LocalFiles(drop->mimeData());
         if (paths.isEmpty()) return QObject::eventFilter(watched, event);
         drop->setDropAction(Qt::CopyAction);

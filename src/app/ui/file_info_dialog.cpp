@@ -1,7 +1,7 @@
 #include "app/ui/file_info_dialog.h"
 
-#include "app/core/file_adding.h"
 #include "app/core/file_info_text.h"
+#include "app/core/library_loading.h"
 #include "component/av_converter.h"
 
 #include <QFormLayout>
@@ -103,7 +103,7 @@ void TfrmFileInfo::FormShow(const app::TlvFilesRecord* record) {
     ShowTexts({});
     if (!record) return;
     // The rows were added with the libraries loaded: this only attaches the component to them.
-    app::LoadLibrariesForAdding(*kivAVC_, [](const std::string&) {});
+    app::LoadMediaLibraries(*kivAVC_, [](const std::string&) {});
     kivAVC_->ClearJobs();
     component::TInputOptions options;
     component::ClearInputOptions(options);

@@ -10,6 +10,7 @@
 #include "app/ui/preview_pane.h"
 #include "app/ui/program_icons.h"
 #include "app/ui/qt_desktop.h"
+#include "app/ui/run_controller.h"
 #include "app/ui/task_list.h"
 #include "app/ui/task_list_journal.h"
 
@@ -44,8 +45,9 @@ TfrmMain::TfrmMain(Desktop& desktop, QWidget* parent)
     statusBar()->setSizeGripEnabled(false);
     FixSize();
     adder_ = new FileAdder(*this);
-    new FileDropTarget(*form_.lvFiles,
-                       [this](const QStringList& paths) { adder_->AddDropped(paths); });
+    new FileDropTarget(
+        *form_.lvFiles, [this](const QStringList& paths) { adder_->AddDropped(paths); },
+        [this] { return !runLive_; });
 
     QCoreApplication::setApplicationName(QString::fromStdString(global_->ProductName()));
     if (const auto theme = app::ThemeAtStart(app::ReadSkinIndexAtStart(Settings())))
@@ -57,6 +59,10 @@ TfrmMain::TfrmMain(Desktop& desktop, QWidget* parent)
 }
 
 TfrmMain::~TfrmMain() {
+    // A run still going ends while the rows, the journal and the controls it writes exist.
+    leaving_ = true;
+    delete run_;
+    run_ = nullptr;
     SetApplicationErrorHandler(nullptr);
     // The controls refer to the rows and the themes, members that go before the window's
     // children would.
@@ -175,10 +181,43 @@ void TfrmMain::closeEvent(QCloseEvent* event) {
 }
 
 void TfrmMain::FormCloseQuery() {
+    // Leaving mid-run ends the run as "Cancel" does: the jobs stop, their unfinished outputs
+    // go and the rows keep their states, before anything of the window goes.
+    leaving_ = true;
+    if (run_) run_->StopBeforeLeaving();
     // Jobs may still report while they stop: nothing of theirs reaches a closing window.
     KivAVC.DetachEventHandlers();
     KivAVC.StopJobs();
     form_.preview->Timer1->stop();
+}
+
+void TfrmMain::SetRunLive(bool live) {
+    runLive_ = live;
+    for (QPushButton* button :
+         {form_.btnAdd, form_.btnRemove, form_.btnClear, form_.btnStart, form_.btnStartBelow})
+        button->setEnabled(!live);
+    for (QAction* entry : {menus_.Add1, menus_.Remove1, menus_.Clear1, menus_.Start1})
+        entry->setEnabled(!live);
+    rows_.SetLocked(live);
+    if (live || leaving_ || filesAfterRun_.isEmpty()) return;
+    const QStringList files = std::exchange(filesAfterRun_, {});
+    adder_->AddFiles(files);
+}
+
+void TfrmMain::AddWhenIdle(const QStringList& files) {
+    if (files.isEmpty()) return;
+    if (runLive_)
+        filesAfterRun_ << files;
+    else
+        adder_->AddFiles(files);
+}
+
+void TfrmMain::LeaveOnSignal() {
+    leaving_ = true;
+    if (run_) run_->StopBeforeLeaving();
+    // The next start offers the rows again, the interrupted one to do again.
+    journal_->KeepForRestore();
+    close();
 }
 
 int TfrmMain::SelectedRow() const { return form_.lvFiles->SelectedRow(); }

@@ -68,6 +68,18 @@ public:
     // Every way of adding files ends here: "&Add", a drop, the program's arguments and a
     // second launch (file_adder.h).
     FileAdder& Adder() { return *adder_; }
+    // Files from outside the window (the program's arguments, a second start): added at once,
+    // or when the run that is live has ended.
+    void AddWhenIdle(const QStringList& files);
+
+    // A run is live from its start until it is over: nothing that changes the list or starts
+    // a run can be reached meanwhile (buttons, menus, popup, drops, the check boxes).
+    bool RunLive() const { return runLive_; }
+    void SetRunLive(bool live);
+    // The program is told to end (SIGTERM at logout, say): the run stops and its end is
+    // handled, the task list stays on disk for the next start to offer, and the window
+    // closes.
+    void LeaveOnSignal();
 
     // The converter component: it probes the added files and runs the conversions.
     component::TKivAVConverter KivAVC;
@@ -140,6 +152,9 @@ private:
     MainMenus menus_;
     FileAdder* adder_ = nullptr;
     bool shown_ = false;
+    bool runLive_ = false;
+    bool leaving_ = false;
+    QStringList filesAfterRun_;
     RunController* run_ = nullptr;
     SettingsDialog* settingsDialog_ = nullptr;
     // The memo has its first line (an empty document cannot tell an empty line from none).

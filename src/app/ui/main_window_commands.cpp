@@ -53,24 +53,29 @@ void TfrmMain::AboutClick() {
 }
 
 void TfrmMain::CheckAll1Click() {
+    if (runLive_) return;
     rows_.ApplyCheckCommand(app::TCheckCommand::CheckAll, SelectedRow());
 }
 void TfrmMain::UncheckAll1Click() {
+    if (runLive_) return;
     rows_.ApplyCheckCommand(app::TCheckCommand::UncheckAll, SelectedRow());
 }
 void TfrmMain::ReserveCheck1Click() {
+    if (runLive_) return;
     rows_.ApplyCheckCommand(app::TCheckCommand::ReverseCheck, SelectedRow());
 }
 void TfrmMain::Check1Click() {
+    if (runLive_) return;
     rows_.ApplyCheckCommand(app::TCheckCommand::CheckSelected, SelectedRow());
 }
 void TfrmMain::Uncheck1Click() {
+    if (runLive_) return;
     rows_.ApplyCheckCommand(app::TCheckCommand::UncheckSelected, SelectedRow());
 }
 
 void TfrmMain::Edit2Click() {
     menus_.WaterMark1->setVisible(false);
-    const bool enabled = app::EditEntriesEnabled(rows_.rowCount());
+    const bool enabled = app::EditEntriesEnabled(rows_.rowCount(), runLive_);
     for (QAction* entry : {menus_.Crop1, menus_.Trim1, menus_.CheckAll1, menus_.UncheckAll1,
                            menus_.ReserveCheck1, menus_.Check1, menus_.Uncheck1})
         entry->setEnabled(enabled);
@@ -78,11 +83,11 @@ void TfrmMain::Edit2Click() {
 
 void TfrmMain::PopupMenuPopup() {
     menus_.WaterMark2->setVisible(false);
-    const bool enabled = app::PopupEntriesEnabled(rows_.rowCount(), SelectedRow());
+    const bool enabled = app::PopupEntriesEnabled(rows_.rowCount(), SelectedRow(), runLive_);
     for (QAction* entry : {menus_.Crop2, menus_.Trim2, menus_.VideoInfomation1, menus_.Remove2,
                            menus_.Clear2, menus_.Start2})
         entry->setEnabled(enabled);
-    menus_.Add2->setEnabled(true);
+    menus_.Add2->setEnabled(!runLive_);
 }
 
 void TfrmMain::lvFilesMouseDown(const QPoint& globalPosition) {

@@ -37,10 +37,12 @@ template <typename Editor> void EditSelectedRow(TfrmMain& window, Editor& editor
 
 } // namespace
 
-void TfrmMain::Crop1Click() { EditSelectedRow(*this, Reused<TfrmCrop>(*this)); }
+void TfrmMain::Crop1Click() {
+    if (!runLive_) EditSelectedRow(*this, Reused<TfrmCrop>(*this));
+}
 
 void TfrmMain::Trim1Click() {
-    EditSelectedRow(*this, Reused<TfrmTrim>(*this, Services().Messages));
+    if (!runLive_) EditSelectedRow(*this, Reused<TfrmTrim>(*this, Services().Messages));
 }
 
 void TfrmMain::VideoInfomation1Click() {

@@ -28,16 +28,12 @@ RunController& TfrmMain::Run() {
                                       const QString& text) { rows_.SetProgress(row, text); },
             .SetProgressToolTip =
                 [this](int row, const QString& text) { rows_.SetProgressToolTip(row, text); },
+            .SetRowState = [this](int row, app::TRowState state) { rows_.SetRunState(row, state); },
             .Log = [this](const std::string& line) { AddLogLine(QString::fromStdString(line)); },
             .PreviewOpened =
                 [this](probe::TAVProbe& probe) { form_.preview->SetPreviewProbe(probe, true); },
             .StopPreview = [this] { form_.preview->imgbtnStopClick(); },
-            .EnableListCommands =
-                [this](bool enabled) {
-                    for (QPushButton* button : {form_.btnAdd, form_.btnRemove, form_.btnClear,
-                                                form_.btnStart, form_.btnStartBelow})
-                        button->setEnabled(enabled);
-                },
+            .RunLive = [this](bool live) { SetRunLive(live); },
             .EnableRunButtons =
                 [this](bool stop, bool pause, bool resume) {
                     form_.btnStop->setEnabled(stop);
@@ -77,9 +73,9 @@ void TfrmMain::btnSettingsClick() {
     settingsDialog_->ShowFor(*form_.cbOutputFormat);
 }
 
-void TfrmMain::btnStopClick() { KivAVC.StopJobs(); }
-void TfrmMain::btnPauseClick() { KivAVC.PauseJobs(); }
-void TfrmMain::btnResumeClick() { KivAVC.ResumeJobs(); }
+void TfrmMain::btnStopClick() { Run().Stop(); }
+void TfrmMain::btnPauseClick() { Run().Pause(); }
+void TfrmMain::btnResumeClick() { Run().Resume(); }
 
 void TfrmMain::ConnectPreview() {
     PreviewPane& pane = *form_.preview;
@@ -89,6 +85,7 @@ void TfrmMain::ConnectPreview() {
 }
 
 void TfrmMain::imgbtnPlay1Click() {
+    if (runLive_) return;
     const auto play = [this] {
         if (SelectedRow() < 0) {
             if (rows_.rowCount() == 0) return;
@@ -104,6 +101,8 @@ void TfrmMain::imgbtnPlay1Click() {
 }
 
 void TfrmMain::PreviewSelectedRow() {
+    // Previewing clears the component's jobs, which a live run needs.
+    if (runLive_) return;
     PreviewPane& pane = *form_.preview;
     // A double click on a paused preview only lets it go on.
     if (pane.Resume()) return;

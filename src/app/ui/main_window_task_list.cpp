@@ -1,5 +1,6 @@
 // The task list's commands: adding, removing and clearing rows, and previewing one.
 #include "app/core/file_adding.h"
+#include "app/core/library_loading.h"
 #include "app/core/output_name.h"
 #include "app/core/presets.h"
 #include "app/core/task_list_rules.h"
@@ -14,16 +15,17 @@
 namespace tarnwick::ui {
 
 void TfrmMain::btnAddClick() {
+    if (runLive_) return;
     const auto log = [this](const std::string& line) { AddLogLine(QString::fromStdString(line)); };
     // Without the libraries nothing can be probed; the reason goes to the log only.
-    if (!app::LoadLibrariesForAdding(KivAVC, log)) return;
+    if (!app::LoadMediaLibraries(KivAVC, log)) return;
     const QStringList chosen = desktop_.Files.ChooseSourceFiles(this);
     if (!chosen.isEmpty()) adder_->AddFiles(chosen);
 }
 
 void TfrmMain::btnRemoveClick() {
     const int row = SelectedRow();
-    if (row < 0) return;
+    if (row < 0 || runLive_) return;
     rows_.Remove(row);
     const int next = app::RowToSelectAfterRemoval(row, rows_.rowCount());
     if (next >= 0)
@@ -33,7 +35,7 @@ void TfrmMain::btnRemoveClick() {
 }
 
 void TfrmMain::btnClearClick() {
-    if (rows_.rowCount() == 0) return;
+    if (rows_.rowCount() == 0 || runLive_) return;
     KivAVC.ClearJobs();
     rows_.Clear();
     form_.preview->imgbtnStopClick();

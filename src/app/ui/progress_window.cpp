@@ -6,7 +6,6 @@
 #include "app/ui/handler_guard.h"
 #include "app/ui/picture_view.h"
 #include "app/ui/program_icons.h"
-#include "component/av_converter.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -36,11 +35,9 @@ QPushButton* Button(const char* objectName, const char* caption, QWidget* parent
 
 } // namespace
 
-ProgressWindow::ProgressWindow(component::TCustomAVConverter& converter,
-                               app::TLastFrameProbe& lastFrame, const platform::IniStore& settings,
+ProgressWindow::ProgressWindow(app::TLastFrameProbe& lastFrame, const platform::IniStore& settings,
                                app::TMessageBox& messages, QWidget* parent)
-    : QDialog(parent), converter_(converter), lastFrame_(lastFrame), settings_(settings),
-      messages_(messages) {
+    : QDialog(parent), lastFrame_(lastFrame), settings_(settings), messages_(messages) {
     setObjectName(QStringLiteral("frmProgress"));
     setWindowTitle(QStringLiteral("Progress"));
     setFixedSize(420, 460);
@@ -169,17 +166,18 @@ void ProgressWindow::Timer1Timer() {
     imgPreview_->DrawPicture(lastFrame_.LastFrame);
 }
 
+void ProgressWindow::ShowPaused(bool paused) {
+    btnPause_->setEnabled(!paused);
+    btnResume_->setEnabled(paused);
+}
+
 void ProgressWindow::btnPauseClick() {
-    converter_.PauseJobs();
-    btnPause_->setEnabled(false);
-    btnResume_->setEnabled(true);
+    ShowPaused(true);
     emit pausedChanged(true);
 }
 
 void ProgressWindow::btnResumeClick() {
-    converter_.ResumeJobs();
-    btnPause_->setEnabled(true);
-    btnResume_->setEnabled(false);
+    ShowPaused(false);
     emit pausedChanged(false);
 }
 
@@ -197,12 +195,19 @@ void ProgressWindow::imgbtnSnapClick() {
     app::SaveSnapshots(settings_, full, small, messages_);
 }
 
-void ProgressWindow::closeEvent(QCloseEvent* event) {
-    RunGuarded([this] {
-        converter_.StopJobs();
-        timer1_->stop();
-    });
-    event->accept();
+void ProgressWindow::CloseAtRunEnd() {
+    runEnding_ = true;
+    close();
+    runEnding_ = false;
 }
+
+void ProgressWindow::closeEvent(QCloseEvent* event) {
+    timer1_->stop();
+    event->accept();
+    // Paused or not, the run stops; it ends through the run, which closes nothing twice.
+    if (!runEnding_ && isVisible()) emit cancelled();
+}
+
+void ProgressWindow::reject() { close(); }
 
 } // namespace tarnwick::ui

@@ -2,8 +2,9 @@
 // The progress window of a run: the current job's times, size, place in the run and output
 // file, its percentage, the picture being converted, pause, resume and cancel, a snapshot of
 // the picture, and what happens after the last job. Shown application-modal for the whole
-// run; the run writes its values (ShowProgress) and closes it at the end. Closing it in any
-// other way stops the run's jobs.
+// run; the run writes its values (ShowProgress) and closes it at the end (CloseAtRunEnd).
+// Closing it in any other way ("Cancel", the close box, Escape, the window manager's close)
+// asks the run to stop (cancelled).
 
 #include "app/core/message_box.h"
 #include "platform/ini_store.h"
@@ -22,10 +23,6 @@ namespace tarnwick::app {
 class TLastFrameProbe;
 struct TProgressTexts;
 } // namespace tarnwick::app
-namespace tarnwick::component {
-class TCustomAVConverter;
-}
-
 namespace tarnwick::ui {
 
 class PictureView;
@@ -33,11 +30,10 @@ class PictureView;
 class ProgressWindow : public QDialog {
     Q_OBJECT
 public:
-    // The converter runs the jobs; lastFrame holds the picture being converted. All three
-    // outlive the window.
-    ProgressWindow(component::TCustomAVConverter& converter, app::TLastFrameProbe& lastFrame,
-                   const platform::IniStore& settings, app::TMessageBox& messages,
-                   QWidget* parent = nullptr);
+    // lastFrame holds the picture being converted. Both it and the message box outlive the
+    // window.
+    ProgressWindow(app::TLastFrameProbe& lastFrame, const platform::IniStore& settings,
+                   app::TMessageBox& messages, QWidget* parent = nullptr);
 
     // FormShow: empty values, "open the folder" ticked again, Pause usable, an empty picture;
     // then shown application-modal.
@@ -49,16 +45,23 @@ public:
     // The time left of the current file and of the whole run ("00:03:12"); empty while there
     // is no estimate yet.
     void ShowTimeLeft(const QString& file, const QString& run);
+    // The buttons as after "Pause" (true) or "Resume" (false), for a pause made elsewhere.
+    void ShowPaused(bool paused);
     bool OpenFolderTicked() const;
     bool ShutDownTicked() const;
+    // The run is over: the window closes without asking it to stop.
+    void CloseAtRunEnd();
 
 signals:
-    // The run is paused (true) or goes on (false): the main window's hidden buttons follow.
+    // "Pause" (true) or "Resume" (false) was pressed.
     void pausedChanged(bool paused);
+    // The user closed the window: the run must stop.
+    void cancelled();
 
 protected:
-    // Any way of closing stops the run's jobs; the run then ends through its terminate events.
     void closeEvent(QCloseEvent* event) override;
+    // Escape: a dialog would only hide, leaving the run without its window.
+    void reject() override;
 
 private:
     void Timer1Timer();
@@ -66,7 +69,6 @@ private:
     void btnResumeClick();
     void imgbtnSnapClick();
 
-    component::TCustomAVConverter& converter_;
     app::TLastFrameProbe& lastFrame_;
     const platform::IniStore settings_;
     app::TMessageBox& messages_;
@@ -85,6 +87,7 @@ private:
     PictureView* imgPreview_;
     QTimer* timer1_;
     uint64_t drawnSerial_ = 0; // the LastFrame picture the box shows
+    bool runEnding_ = false;   // CloseAtRunEnd is closing the window
 };
 
 } // namespace tarnwick::ui

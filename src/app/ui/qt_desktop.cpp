@@ -56,11 +56,11 @@ void QtMessageBox::ShowMessage(const std::string& caption, const std::string& te
     box.exec();
 }
 
-bool QtQuestionBox::AskYesNo(const QString& caption, const QString& text) {
+bool QtQuestionBox::AskYesNo(const QString& caption, const QString& text, TDefault defaultAnswer) {
     QWidget* parent = BoxParent();
     QMessageBox box(QMessageBox::Question, caption, text, QMessageBox::Yes | QMessageBox::No,
                     parent);
-    box.setDefaultButton(QMessageBox::No);
+    box.setDefaultButton(defaultAnswer == TDefault::Yes ? QMessageBox::Yes : QMessageBox::No);
     return box.exec() == QMessageBox::Yes;
 }
 

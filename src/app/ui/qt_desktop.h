@@ -24,9 +24,9 @@ public:
 
 class QtQuestionBox : public QuestionBox {
 public:
-    // A modal box over the active window with a question icon, "Yes" and "No" ("No" the
-    // default, so a stray Return changes nothing).
-    bool AskYesNo(const QString& caption, const QString& text) override;
+    // A modal box over the active window with a question icon, "Yes" and "No"; Return gives
+    // the default answer.
+    bool AskYesNo(const QString& caption, const QString& text, TDefault defaultAnswer) override;
 };
 
 class QtFileChooser : public FileChooser {

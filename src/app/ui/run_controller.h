@@ -1,15 +1,13 @@
 #pragma once
-// The conversion run of the main window: "&Start" checks that the outputs fit on the disk,
-// queues one job per checked row and starts them one at a time, keeping the computer awake
-// until the run ends. The component's events, carried to the window thread by the run bridge,
-// drive the progress window with its time-left lines and the rows' "Progress" cells. A job
-// that converted is not done until its output has passed the output check, which runs on a
-// thread of its own; the ends of the jobs are then taken in the order they came. At the end:
-// open the output folder, a notification when the user is elsewhere, the power-off after its
-// countdown, a warning per failed job. Window thread only.
+// The conversion run of the main window: the window's side of the run session. "&Start" checks
+// that the outputs fit on the disk and starts the session, keeping the computer awake until
+// the run ends; what the session reports drives the progress window with its time-left lines
+// and the rows' "Progress" cells and states. Closing the progress window in any way stops the
+// run. At the end: open the output folder, a notification when the user is elsewhere, the
+// power-off after its countdown, a warning per failed job. Window thread only.
 
 #include "app/core/last_frame_probe.h"
-#include "app/core/output_checker.h"
+#include "app/core/run_session.h"
 #include "app/core/task_list_state.h"
 #include "app/core/task_row.h"
 #include "app/core/time_left.h"
@@ -20,7 +18,7 @@
 #include <QObject>
 #include <QString>
 
-#include <deque>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -40,9 +38,8 @@ namespace tarnwick::ui {
 
 class PowerOffCountdown;
 class ProgressWindow;
-class RunBridge;
 
-class RunController : public QObject {
+class RunController : public QObject, private app::TRunObserver {
     Q_OBJECT
 public:
     // What the run uses of the main window.
@@ -52,12 +49,14 @@ public:
         std::function<void(int row, const QString& text)> SetProgressCell;
         // Why the row's conversion failed, over its "Progress" cell.
         std::function<void(int row, const QString& text)> SetProgressToolTip;
+        std::function<void(int row, app::TRowState state)> SetRowState;
         std::function<void(const std::string& line)> Log;
         // The component's probe is open on a row's source and holds its first picture.
         std::function<void(probe::TAVProbe& probe)> PreviewOpened;
         std::function<void()> StopPreview;
-        // "&Add", "&Remove", "&Clear" and "&Start".
-        std::function<void(bool enabled)> EnableListCommands;
+        // A run is live (true) from its start until it is over: nothing that changes the list
+        // or starts a run may be reached meanwhile.
+        std::function<void(bool live)> RunLive;
         // The hidden "Stop", "Pause" and "Resume" buttons.
         std::function<void(bool stop, bool pause, bool resume)> EnableRunButtons;
         std::function<void()> OpenOutputFolder;
@@ -74,13 +73,22 @@ public:
                   QWidget* window, QString title);
     ~RunController() override;
 
-    // "&Start". Raises what QueueRun raises (an unopenable source, a preset value that does
-    // not parse); nothing runs then. Does nothing while a run goes on.
+    // "&Start". Raises what the session's Start raises (libraries that cannot be loaded, an
+    // unopenable source, a preset value that does not parse); nothing runs then. Does nothing
+    // while a run goes on.
     void btnStartClick();
+    // The hidden "Stop", "Pause" and "Resume" of the main window.
+    void Stop();
+    void Pause();
+    void Resume();
+    // The program is about to end: the run stops as "Cancel" stops it, and its end is handled
+    // before this returns. False when the jobs did not end within the limit.
+    bool StopBeforeLeaving(std::chrono::milliseconds limit = std::chrono::seconds(30));
 
-    bool Running() const { return running_; }
+    bool Running() const { return session_->Running(); }
     // The list row of each job of the run (RunRows).
-    const std::vector<int32_t>& RunRows() const { return runRows_; }
+    std::vector<int32_t> RunRows() const { return session_->RunRows(); }
+    const app::TRunSession& Session() const { return *session_; }
     // Created at the first run, reused afterwards; nullptr before.
     ProgressWindow* Progress() const { return progress_; }
     app::TLastFrameProbe& LastFrame() { return lastFrame_; }
@@ -88,36 +96,27 @@ public:
     PowerOffCountdown* Countdown() const { return countdown_; }
     void SetPowerOffCountdownSeconds(int seconds) { countdownSeconds_ = seconds; }
 
-private:
-    // What each job converts, taken when the run is queued.
-    struct TJobFacts {
-        int Row = -1;
-        app::TOutputChecker::TRequest Check; // source, output, what the output must hold
-        int64_t StartUs = 0;                 // where the job starts in its source
-    };
-    // A job's end as the component reported it, and its output's verdict once checked.
-    struct TJobEnd {
-        int Job = -1;
-        bool Finished = false;
-        bool Exception = false;
-        QString Message;
-        bool Judged = true; // false while its output is being checked
-        QString CheckFailure;
-    };
+signals:
+    // Emitted once the window has shown what the session reported.
+    void progressShown(int job, int currentMs, int totalMs);
+    void jobEnded(int job, app::TRowState state);
+    void runEnded();
 
+private:
     // Whether the checked rows' outputs fit, or the user starts anyway.
     bool ConfirmFreeSpace(const std::vector<app::TTaskRow>& rows, int presetIndex);
-    void KivAVCProgress(int job, int currentMs, int totalMs, qint64 currentSize);
-    void KivAVCTerminate(int job, bool finished, bool exception, const QString& message);
-    void OutputJudged(int job, const QString& failure);
-    // Handles the ends at the front of the queue whose verdict is in.
-    void HandleJobEnds();
-    void HandleJobEnd(const TJobEnd& end);
-    void EndRun();
+    void ShowProgressWindow();
+    void PausedChanged(bool paused);
     void ShowTimeLeft();
-    void ReportUnfinished(int firstJob);
     void StartPowerOffCountdown();
     double Now() const;
+
+    // What the session reports (run_controller_end.cpp holds the ends).
+    void JobStarted(int job) override;
+    void JobProgress(int job, int32_t currentMs, int32_t totalMs, int64_t size) override;
+    void JobEnded(const app::TJobEnd& end) override;
+    void UnfinishedChanged(const std::vector<app::TUnfinishedOutput>& outputs) override;
+    void RunOver(const app::TRunSummary& summary) override;
 
     component::TKivAVConverter& converter_;
     const platform::IniStore settings_;
@@ -127,21 +126,14 @@ private:
     QWidget* window_;
     QString title_;
     app::TLastFrameProbe lastFrame_;
-    RunBridge* bridge_;
     ProgressWindow* progress_ = nullptr;
     PowerOffCountdown* countdown_ = nullptr;
     int countdownSeconds_;
-    bool running_ = false;
-    std::vector<int32_t> runRows_;
-    std::vector<TJobFacts> jobs_;
-    std::deque<TJobEnd> ends_;
-    int converted_ = 0;
-    int failed_ = 0;
+    bool leaving_ = false; // the program ends with this run: no notice, no power-off
     QElapsedTimer clock_;
     std::optional<app::TRunTimeLeft> timeLeft_;
-    // Made at the first run (the media libraries are loaded by then); its thread is joined
-    // before the rest of this object goes.
-    std::unique_ptr<app::TOutputChecker> checker_;
+    // Last: a run still going when the controller goes is stopped while the rest still exists.
+    std::unique_ptr<app::TRunSession> session_;
 };
 
 } // namespace tarnwick::ui

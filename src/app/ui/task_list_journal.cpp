@@ -22,17 +22,27 @@ TaskListJournal::TaskListJournal(TaskListModel& rows, std::function<void(const Q
     connect(&rows_, &QAbstractItemModel::rowsRemoved, this, [this] { Changed(); });
     connect(&rows_, &QAbstractItemModel::modelReset, this, [this] { Changed(); });
     connect(&rows_, &QAbstractItemModel::dataChanged, this,
-            [this](const QModelIndex& from, const QModelIndex& to) {
-                // The "Progress" cell alone changes several times a second during a run and
-                // is not kept.
+            [this](const QModelIndex& from, const QModelIndex& to, const QList<int>& roles) {
+                // The "Progress" cell's percentage changes several times a second during a
+                // run and is only kept with the row's state, which changes when a job starts
+                // or ends.
                 if (from.column() == TaskListModel::ProgressColumn &&
-                    to.column() == TaskListModel::ProgressColumn)
+                    to.column() == TaskListModel::ProgressColumn &&
+                    !roles.contains(TaskListModel::RunStateRole))
                     return;
                 Changed();
             });
 }
 
-TaskListJournal::~TaskListJournal() { file_.Remove(); }
+TaskListJournal::~TaskListJournal() {
+    if (!kept_) file_.Remove();
+}
+
+void TaskListJournal::KeepForRestore() {
+    pending_->stop();
+    Write();
+    kept_ = written_;
+}
 
 void TaskListJournal::SetUnfinished(std::vector<app::TUnfinishedOutput> outputs) {
     unfinished_ = std::move(outputs);
@@ -45,7 +55,9 @@ void TaskListJournal::Write() {
     app::TTaskListState state;
     for (int row = 0; row < rows_.rowCount(); ++row)
         state.Rows.push_back({rows_.Record(row), rows_.Checked(row),
-                              rows_.CellText(row, TaskListModel::TrimmedColumn).toStdString()});
+                              rows_.CellText(row, TaskListModel::TrimmedColumn).toStdString(),
+                              rows_.RunState(row),
+                              rows_.CellText(row, TaskListModel::ProgressColumn).toStdString()});
     state.Unfinished = unfinished_;
     if (state.Rows.empty() && !written_) return;
     if (!file_.Write(state)) {
@@ -73,10 +85,11 @@ int TaskListJournal::OfferRestore(
         count == 1 ? QStringLiteral("1 file") : QStringLiteral("%1 files").arg(count);
     const QString program = QCoreApplication::applicationName();
     int restored = 0;
-    if (count > 0 &&
-        questions.AskYesNo(program, QStringLiteral("%1 was not closed normally last time. "
-                                                   "Restore its task list of %2?")
-                                        .arg(program, files))) {
+    if (count > 0 && questions.AskYesNo(program,
+                                        QStringLiteral("%1 was not closed normally last time. "
+                                                       "Restore its task list of %2?")
+                                            .arg(program, files),
+                                        QuestionBox::TDefault::Yes)) {
         for (const app::TSavedRow& saved : recovered.Rows) {
             if (rows_.Contains(saved.Record.SourceFile)) continue;
             app::TlvFilesRecord record = saved.Record;
@@ -84,6 +97,8 @@ int TaskListJournal::OfferRestore(
             const int row = rows_.Append(record);
             rows_.SetChecked(row, saved.Checked);
             rows_.SetTrimmedLength(row, QString::fromStdString(saved.TrimmedText));
+            rows_.SetProgress(row, QString::fromStdString(saved.ProgressText));
+            rows_.SetRunState(row, saved.State);
             ++restored;
         }
     }

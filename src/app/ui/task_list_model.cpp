@@ -64,7 +64,7 @@ Qt::ItemFlags TaskListModel::flags(const QModelIndex& index) const {
 }
 
 bool TaskListModel::setData(const QModelIndex& index, const QVariant& value, int role) {
-    if (!index.isValid() || role != Qt::CheckStateRole || index.column() != SourceColumn)
+    if (!index.isValid() || role != Qt::CheckStateRole || index.column() != SourceColumn || locked_)
         return false;
     SetChecked(index.row(), value.value<Qt::CheckState>() == Qt::Checked);
     return true;
@@ -141,6 +141,13 @@ void TaskListModel::SetProgress(int row, const QString& text) {
 void TaskListModel::SetProgressToolTip(int row, const QString& text) {
     rows_.at(static_cast<size_t>(row)).ProgressTip = text;
     CellChanged(row, ProgressColumn, Qt::ToolTipRole);
+}
+
+void TaskListModel::SetRunState(int row, app::TRowState state) {
+    Row& entry = rows_.at(static_cast<size_t>(row));
+    if (entry.State == state) return;
+    entry.State = state;
+    CellChanged(row, ProgressColumn, RunStateRole);
 }
 
 std::vector<app::TTaskRow> TaskListModel::TaskRows() const {

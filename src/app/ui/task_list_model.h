@@ -3,6 +3,7 @@
 // texts of its five columns. The columns exist only while there are rows: the first row brings
 // them, the last one takes them away.
 
+#include "app/core/row_state.h"
 #include "app/core/task_list_rules.h"
 #include "app/core/task_row.h"
 
@@ -18,6 +19,8 @@ class TaskListModel : public QAbstractTableModel {
 public:
     enum Column { SourceColumn, LengthColumn, TrimmedColumn, DestinationColumn, ProgressColumn };
     static constexpr int ColumnCount = 5;
+    // The role under which a row's run state changes (on its "Progress" cell).
+    static constexpr int RunStateRole = Qt::UserRole + 1;
     // "Source" 140, "Length" 70, "Trimmed Length" 90, "Destination File" 120, "Progress" 60.
     static int ColumnWidth(int column);
 
@@ -28,7 +31,7 @@ public:
     QVariant data(const QModelIndex& index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
-    // Only the check mark of column 0 can be set.
+    // Only the check mark of column 0 can be set, and not while the list is locked.
     bool setData(const QModelIndex& index, const QVariant& value, int role) override;
 
     // Appends a checked row for the record: caption the source, both lengths its duration,
@@ -56,6 +59,13 @@ public:
     void SetProgressToolTip(int row, const QString& text);
     QString CellText(int row, int column) const;
 
+    // Where the row stands in the runs (a state change is kept with the list, a percentage
+    // is not).
+    app::TRowState RunState(int row) const { return rows_.at(row).State; }
+    void SetRunState(int row, app::TRowState state);
+    // A live run uses the rows: the user's check-mark clicks are refused meanwhile.
+    void SetLocked(bool locked) { locked_ = locked; }
+
     // The rows as the run sees them, in list order.
     std::vector<app::TTaskRow> TaskRows() const;
 
@@ -66,11 +76,13 @@ private:
         QString Trimmed;
         QString Progress;
         QString ProgressTip;
+        app::TRowState State = app::TRowState::None;
     };
     void CellChanged(int row, int column, int role);
 
     std::vector<Row> rows_;
     bool hasColumns_ = false;
+    bool locked_ = false;
 };
 
 } // namespace tarnwick::ui
