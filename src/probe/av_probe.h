@@ -140,8 +140,8 @@ private:
     enum class TReceived { Picture, End, Stopped, LateKey };
     // The decoder's next picture of the stream into `frame`, reading packets as it needs them
     // (while SkipToKeyPacket_ is set, those before the stream's next key packet are passed
-    // over, and LateKey ends the call at a key packet timed after LatestKeyPacket_); End once
-    // the decoder is drained at the end of the file.
+    // over, and LateKey ends the call at a key packet timed after LatestKeyPacket_; see also
+    // SkipPicturesBefore_); End once the decoder is drained at the end of the file.
     TReceived ReceivePicture(int streamIndex, AVFrame* frame, const std::function<bool()>& stopped);
     // How the decoded picture was scanned, by its flags.
     static TScanType ScanTypeOf(const AVFrame& frame);
@@ -202,6 +202,20 @@ private:
     // must not be timed after LatestKeyPacket_ (unless that is the libraries' unset time).
     bool SkipToKeyPacket_ = false;
     int64_t LatestKeyPacket_ = INT64_MIN;
+    // While a walk decodes towards a time: packets timed before this are decoded only when
+    // other pictures are decoded from them (the libraries' unset time: every packet).
+    int64_t SkipPicturesBefore_ = INT64_MIN;
+    // Sets SkipPicturesBefore_ for a walk; every picture is decoded again afterwards.
+    class TSkipScope {
+    public:
+        TSkipScope(TAVProbe& probe, int64_t before);
+        ~TSkipScope();
+        TSkipScope(const TSkipScope&) = delete;
+        TSkipScope& operator=(const TSkipScope&) = delete;
+
+    private:
+        TAVProbe& probe_;
+    };
     // The walk: the stream it goes through (-1: none to decode on from), the picture on show
     // with its time and the one before it, the next picture already decoded (empty frames
     // when there is none), and whether the decoder has given its last picture.

@@ -248,6 +248,11 @@ TAVProbe::TReceived TAVProbe::ReceivePicture(int streamIndex, AVFrame* frame,
                 return TReceived::LateKey;
             }
             SkipToKeyPacket_ = false;
+            if (SkipPicturesBefore_ != AV_NOPTS_VALUE)
+                DecoderContext_->skip_frame =
+                    Packet_->pts != AV_NOPTS_VALUE && Packet_->pts < SkipPicturesBefore_
+                        ? AVDISCARD_NONREF
+                        : AVDISCARD_DEFAULT;
             AV.avcodec_send_packet(DecoderContext_, Packet_);
         }
         AV.av_packet_unref(Packet_);

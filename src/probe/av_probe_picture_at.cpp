@@ -24,7 +24,30 @@ constexpr int StepsBack = 5;
 
 bool HasPicture(const AVFrame* frame) { return frame->buf[0] != nullptr; }
 
+// Pictures that no other picture is decoded from (most B-pictures) need not be decoded on the
+// way to a time: all but those of the last few frame times before it are passed over. Nothing
+// when the stream's frame rate is unknown.
+int64_t SkipPicturesBefore(const AVStream& stream, int64_t target) {
+    const AVRational rate =
+        stream.avg_frame_rate.num > 0 ? stream.avg_frame_rate : stream.r_frame_rate;
+    if (rate.num <= 0 || rate.den <= 0) return AV_NOPTS_VALUE;
+    int64_t before = 0;
+    if (__builtin_sub_overflow(target, AV.av_rescale_q(3, av_inv_q(rate), stream.time_base),
+                               &before))
+        return AV_NOPTS_VALUE;
+    return before;
+}
+
 } // namespace
+
+TAVProbe::TSkipScope::TSkipScope(TAVProbe& probe, int64_t before) : probe_(probe) {
+    probe_.SkipPicturesBefore_ = before;
+}
+
+TAVProbe::TSkipScope::~TSkipScope() {
+    probe_.SkipPicturesBefore_ = AV_NOPTS_VALUE;
+    if (probe_.DecoderContext_) probe_.DecoderContext_->skip_frame = AVDISCARD_DEFAULT;
+}
 
 void TAVProbe::ForgetWalk() {
     WalkStream_ = -1;
@@ -115,6 +138,7 @@ platform::Bitmap24& TAVProbe::DecodeFrameAt(int streamIndex, int64_t timeUs,
     const std::optional<int> stream = PrepareDecode(streamIndex);
     if (!stream) return *WorkPicture_;
     const int64_t target = StreamTimestamp(*stream, timeUs);
+    const TSkipScope skipping(*this, SkipPicturesBefore(*Context_->streams[*stream], target));
     bool moved = false;
     if (!WalkReaches(*stream, target)) {
         const TReceived received = StartWalk(*stream, target, stopped);

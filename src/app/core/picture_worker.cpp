@@ -1,6 +1,5 @@
 #include "app/core/picture_worker.h"
 
-#include "platform/thread_priority.h"
 #include "probe/av_probe.h"
 
 namespace tarnwick::app {
@@ -46,8 +45,6 @@ void TPictureWorker::WaitIdle() {
 }
 
 void TPictureWorker::Run() {
-    // The window's thread (or a conversion) comes first on a busy core.
-    platform::ApplyPriorityToCurrentThread(platform::tpLower);
     probe::TAVProbe probe;
     std::string openFile;
     bool failed = false; // the open file cannot be opened or decoded: no more tries
