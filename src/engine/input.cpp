@@ -272,11 +272,13 @@ void TCustomFFmpeg::LeaveOutUnconvertibleKinds(bool& useVideo, bool& useAudio, b
         Kind& kind = kinds[k];
         kind.wanted = kind.use && !disabled[k];
         if (!kind.wanted) continue;
-        for (int f = 0; f < InputFileCount && !kind.convertible; ++f)
-            for (const AVCodecContext* decoder : InputCodecContexts[f])
-                if (decoder && decoder->codec_type == kind.type &&
-                    WhyStreamUnusable(*decoder, kind.copy).empty())
+        for (int f = 0; f < InputFileCount && !kind.convertible; ++f) {
+            const auto& decoders = InputCodecContexts[f];
+            for (size_t s = 0; s < decoders.size(); ++s)
+                if (decoders[s] && decoders[s]->codec_type == kind.type &&
+                    WhyStreamUnusable(*InputFiles[f]->streams[s], *decoders[s], kind.copy).empty())
                     kind.convertible = true;
+        }
         anyConvertible |= kind.convertible;
     }
     if (!anyConvertible) return;
@@ -287,10 +289,18 @@ void TCustomFFmpeg::LeaveOutUnconvertibleKinds(bool& useVideo, bool& useAudio, b
             const auto& decoders = InputCodecContexts[f];
             for (size_t s = 0; s < decoders.size(); ++s) {
                 if (!decoders[s] || decoders[s]->codec_type != kind.type) continue;
+                const AVStream& stream = *InputFiles[f]->streams[s];
                 char text[512];
-                std::snprintf(text, sizeof text,
-                              "Input stream #%d.%zu (%s) cannot be converted (%s) and is left out",
-                              f, s, kind.name, WhyStreamUnusable(*decoders[s], kind.copy).c_str());
+                if (IsCoverArt(stream))
+                    std::snprintf(text, sizeof text,
+                                  "Input stream #%d.%zu (%s) is cover art (an attached picture) "
+                                  "and is left out",
+                                  f, s, kind.name);
+                else
+                    std::snprintf(
+                        text, sizeof text,
+                        "Input stream #%d.%zu (%s) cannot be converted (%s) and is left out", f, s,
+                        kind.name, WhyStreamUnusable(stream, *decoders[s], kind.copy).c_str());
                 Log(1, text);
                 LeftOutStreams.push_back({kind.type, text});
             }

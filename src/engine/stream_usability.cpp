@@ -6,7 +6,13 @@ namespace tarnwick::engine {
 
 using binding::AV;
 
-std::string WhyStreamUnusable(const AVCodecContext& decoder, bool copy) {
+bool IsCoverArt(const AVStream& stream) {
+    return stream.codecpar->codec_type == AVMEDIA_TYPE_VIDEO &&
+           (stream.disposition & AV_DISPOSITION_ATTACHED_PIC) != 0;
+}
+
+std::string WhyStreamUnusable(const AVStream& stream, const AVCodecContext& decoder, bool copy) {
+    if (IsCoverArt(stream)) return "cover art";
     if (decoder.codec_id == AV_CODEC_ID_NONE) return "unknown codec";
     if (copy) return {};
     if (!AV.avcodec_find_decoder(decoder.codec_id))

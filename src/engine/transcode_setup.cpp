@@ -18,7 +18,8 @@ AVMediaType MediaType(const TInputStreamRecord& ist) { return ist.Stream->codecp
 
 // The stream can feed an output stream of the type, copied or re-encoded.
 bool Takes(const TInputStreamRecord& ist, AVMediaType type, bool copy) {
-    return MediaType(ist) == type && ist.Decoder && WhyStreamUnusable(*ist.Decoder, copy).empty();
+    return MediaType(ist) == type && ist.Decoder &&
+           WhyStreamUnusable(*ist.Stream, *ist.Decoder, copy).empty();
 }
 
 } // namespace
@@ -156,7 +157,8 @@ void TCustomFFmpeg::BuildOutputTable(TTranscodeTables& run, const TStreamMap* st
             ost.SourceIndex = source;
             TInputStreamRecord& ist = run.InputStreams[source];
             if (!ist.Decoder) throw FFMpegException("invalid codec_type of input file");
-            if (const std::string why = WhyStreamUnusable(*ist.Decoder, copy); !why.empty()) {
+            if (const std::string why = WhyStreamUnusable(*ist.Stream, *ist.Decoder, copy);
+                !why.empty()) {
                 char text[1024];
                 std::snprintf(text, sizeof text,
                               "Input stream #%d.%d of '%s' cannot be converted (%s)", ist.FileIndex,

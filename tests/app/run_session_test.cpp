@@ -152,6 +152,17 @@ TEST_F(RunSession, WhatBecomesOfEachFile) {
          },
          false,
          {{TRowState::Done, true, "(video) cannot be converted (unknown codec) and is left out"}}},
+        {"a music file's cover art is left out",
+         [](RunSession& t) {
+             const std::string source = t.home.Folder().File("song.mp3");
+             fixtures::ClipSpec spec;
+             spec.audio = fixtures::AudioSpec{};
+             spec.coverArt = fixtures::CoverArtSpec{};
+             fixtures::WriteClip(source, spec);
+             return std::vector{Row(source)};
+         },
+         false,
+         {{TRowState::Done, true, "(video) is cover art (an attached picture) and is left out"}}},
         {"stopped while converting",
          [](RunSession& t) {
              return std::vector{Row(t.Clip("long.mp4", 1500)), Row(t.Clip("next.mp4", 25))};

@@ -145,6 +145,41 @@ TEST_F(CliTest, AStreamThatCannotBeDecodedIsLeftOutAndSaidSo) {
     EXPECT_NEAR(info.durationSeconds, 1.0, 0.1);
 }
 
+// Music files carry their cover art as a one-picture video stream: on a video preset it is no
+// video to convert, so the sound converts alone and the picture is said to be left out. On a
+// sound preset there is nothing to say.
+TEST_F(CliTest, CoverArtIsLeftOutOfAConversion) {
+    for (const char* name : {"song.mp3", "song.m4a"}) {
+        SCOPED_TRACE(name);
+        const std::string song = folder.File(name);
+        fixtures::ClipSpec spec;
+        spec.audio = fixtures::AudioSpec{};
+        spec.audio->durationSeconds = 2;
+        spec.coverArt = fixtures::CoverArtSpec{};
+        fixtures::WriteClip(song, spec);
+        ASSERT_EQ(fixtures::ReadFileInfo(song, false).streams.size(), 2u);
+
+        for (const auto& [preset, extension, said] : {std::tuple{"0", ".mp4", true},
+                                                      {"1", ".mp4", true},
+                                                      {"17", ".m4a", false},
+                                                      {"19", ".mp3", false}}) {
+            SCOPED_TRACE(preset);
+            const ProcessResult result = Run({song, "-p", preset, "-o", Out()});
+            ASSERT_EQ(result.exitCode, 0) << result.err << result.out;
+            const std::string output = Out() + "/song_(new)" + extension;
+            EXPECT_EQ(Count(result.out, "(video) is cover art (an attached picture) and is left "
+                                        "out"),
+                      said ? 1 : 0)
+                << result.out;
+            const auto info = fixtures::ReadFileInfo(output, false);
+            EXPECT_EQ(info.First(AVMEDIA_TYPE_VIDEO), nullptr);
+            ASSERT_NE(info.First(AVMEDIA_TYPE_AUDIO), nullptr);
+            EXPECT_NEAR(info.durationSeconds, 2.0, 0.1);
+            fs::remove(output);
+        }
+    }
+}
+
 TEST_F(CliTest, ARawSoundOutputIsJudgedByItsRealLength) {
     // A raw AAC stream has no length of its own; estimated from the bit rate of its first,
     // silent frames it would seem more than three times as long as it is.
