@@ -17,10 +17,11 @@ TEST(TrimRules, OkStoresStartAndLengthWithTheUnderOneSecondRules) {
         int32_t trimStart, trimLength;
         const char* cell;
     } cases[] = {
-        {"000010", "000130", 10000, 80000, "80"}, // typed end at 90 s
+        {"000010", "000130", 10000, 80500, "80"}, // the last second typed: the end
         {"000010", nullptr, 10000, 80500, "80"},  // end left at the full duration
+        {"000010", "000129", 10000, 79000, "79"}, // a second before the end
         {"000000", "000129", 0, 89000, "89"},     // leaves 1.5 s out: stored
-        {"000000", "000130", 0, 0, "90"},         // leaves 0.5 s out: to the end
+        {"000000", "000130", 0, 0, "90"},         // the last second: the whole file
         {"000000", nullptr, 0, 0, "90"},          // the whole file
         {"000129", nullptr, 89000, 1500, "1"},    // the last 1.5 s
         {"000000", "000000", 0, 0, "90"},         // empty selection clears the trim
@@ -67,6 +68,7 @@ TEST(TrimRules, FieldChecksRefuseWithTheirMessagesAndResetTheField) {
          10000, 90500, "000120"},
         {true, 10000, 90500, "000005", "Incorrect end time!", "000130", 10000, 90500, "000120"},
         {true, 10000, 90500, "000131", "Incorrect end time!", "000130", 10000, 90500, "000120"},
+        {true, 10000, 20000, "000130", "", nullptr, 10000, 90500, "000120"}, // the last second
         {true, 10000, 90500, "006000", "Incorrect end time!", "000130", 10000, 90500, "000120"},
         {true, 0, 90500, "000000", "", nullptr, 0, 0, nullptr},
     };

@@ -105,10 +105,14 @@ private slots:
 
     void okStoresTheTrimAndTheCell() {
         Open(ninety_, 90);
+        // As a user goes: the start typed, Tab on to the end field, which is left alone, and
+        // "Ok", which takes the focus from it.
         Type("maskedtStartTime", "000010");
-        QTest::keyClick(Field("maskedtStartTime"), Qt::Key_Return);
+        QTest::keyClick(Field("maskedtStartTime"), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), Field("maskedtEndTime"));
         QSignalSpy finished(editor_.get(), &QDialog::finished);
         Click("btnOk");
+        QVERIFY(QApplication::focusWidget() != Field("maskedtEndTime"));
         QCOMPARE(finished.count(), 1);
         QCOMPARE(record_.TrimStart, 10000);
         QCOMPARE(record_.TrimLength, 80500);

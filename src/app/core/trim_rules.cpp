@@ -85,7 +85,10 @@ TTrimFieldCheck CheckTrimStart(std::string_view startDigits, TTrimTimes& times) 
 
 TTrimFieldCheck CheckTrimEnd(std::string_view endDigits, TTrimTimes& times) {
     const ParsedField end = ParseField(endDigits);
-    times.EndMs = end.Ms;
+    // The field holds whole seconds: the file's last one, as the field shows the full duration,
+    // means the end of the file and keeps the part of a second after it.
+    const bool lastSecond = end.Readable && end.Ms / 1000 == times.DurationMs / 1000;
+    times.EndMs = lastSecond ? times.DurationMs : end.Ms;
     TTrimFieldCheck check;
     const bool sameSecond = times.StartMs / 1000 == times.EndMs / 1000;
     if (times.EndMs <= times.DurationMs && end.Readable &&

@@ -47,8 +47,9 @@ TTrimFields TrimFieldsForRow(const TlvFilesRecord& row, int64_t durationMs);
 // pass unshown).
 TTrimFieldCheck CheckTrimStart(std::string_view startDigits, TTrimTimes& times);
 
-// The end field was left; the mirror of CheckTrimStart. A refused end goes back to the whole
-// duration, with "Incorrect end time!" or "The end time cannot equal to the start time!!".
+// The end field was left; the mirror of CheckTrimStart. An end in the file's last whole second
+// is the end of the file (90.5 s for 00:01:30). A refused end goes back to the whole duration,
+// with "Incorrect end time!" or "The end time cannot equal to the start time!!".
 TTrimFieldCheck CheckTrimEnd(std::string_view endDigits, TTrimTimes& times);
 
 // What "Ok" stores: the start, and the length unless it is under a second, leaves less than a
