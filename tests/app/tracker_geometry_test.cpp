@@ -71,8 +71,11 @@ TEST(RectTracker, DragRules) {
         {"bottom-right", 62, 62, 67, 67, none, {100, 100, 70, 70}, 67, 67},
         {"move", 20, 20, 27, 17, none, {107, 97, 65, 65}, 20, 20},
         {"outside the handles", 0, 20, 30, 30, none, start, 0, 20},
-        {"left at the limit", 2, 32, -18, 32, limit, {90, 100, 75, 65}, 2, 32},
-        {"right at the limit", 62, 32, 112, 32, limit, {100, 100, 90, 65}, 87, 32},
+        {"left onto the limit", 2, 32, -8, 32, limit, {90, 100, 75, 65}, 2, 32},
+        {"left past the limit holds", 2, 32, -18, 32, limit, {100, 100, 65, 65}, 2, 32},
+        {"right onto the limit", 62, 32, 87, 32, limit, {100, 100, 90, 65}, 87, 32},
+        {"right past the limit holds", 62, 32, 112, 32, limit, {100, 100, 65, 65}, 62, 32},
+        {"top-right past both limits", 62, 2, 112, -28, limit, {100, 90, 65, 75}, 62, 2},
         {"bottom at the limit", 32, 62, 32, 112, limit, {100, 100, 65, 90}, 32, 87},
         {"move at the limit", 20, 20, 70, -30, limit, {125, 90, 65, 65}, 20, 20},
     };
@@ -89,22 +92,30 @@ TEST(RectTracker, DragRules) {
 TEST(RectTracker, AnEdgeThatStoppedFollowsThePointerOnlyOnceItIsBack) {
     const TBounds limit{90, 90, 100, 100};
     TBounds bounds{100, 100, 65, 65};
-    TTrackerDrag drag = StartTrackerDrag(bounds, 62, 32); // the right edge, 3 pixels inside
+    TTrackerDrag drag = StartTrackerDrag(bounds, 32, 62); // the bottom edge, 3 pixels inside
+    std::vector<int> bottoms;
+    for (int y : {112, 100, 80, 70})
+        bottoms.push_back((bounds = DragTracker(drag, bounds, 32, y, limit)).Bottom());
+    // 190 is the limit; the pointer is back at the edge's grab point at y 87.
+    EXPECT_EQ(bottoms, (std::vector<int>{190, 190, 183, 173}));
+
+    // The right edge holds while the pointer is past the limit, and follows it again inside.
+    bounds = {100, 100, 65, 65};
+    drag = StartTrackerDrag(bounds, 62, 32);
     std::vector<int> rights;
-    for (int x : {112, 100, 80, 70})
+    for (int x : {72, 112, 87, 80})
         rights.push_back((bounds = DragTracker(drag, bounds, x, 32, limit)).Right());
-    // 190 is the limit; the pointer is back at the edge's grab point at x 87.
-    EXPECT_EQ(rights, (std::vector<int>{190, 190, 183, 173}));
+    EXPECT_EQ(rights, (std::vector<int>{175, 175, 190, 183}));
 
     // The left edge moves the tracker, so the pointer's own coordinates move with it.
     bounds = {100, 100, 65, 65};
     drag = StartTrackerDrag(bounds, 2, 32);
-    bounds = DragTracker(drag, bounds, -18, 32, limit); // pointer at 82, edge stops at 90
+    bounds = DragTracker(drag, bounds, -5, 32, limit); // pointer at 95: the edge follows
+    EXPECT_EQ(bounds.Left, 93);
+    bounds = DragTracker(drag, bounds, -8, 32, limit); // pointer at 85: the edge holds
+    EXPECT_EQ(bounds.Left, 93);
+    bounds = DragTracker(drag, bounds, -1, 32, limit); // pointer at 92: onto the limit's edge
     EXPECT_EQ(bounds.Left, 90);
-    bounds = DragTracker(drag, bounds, 0, 32, limit); // pointer at 90: still short of the grab
-    EXPECT_EQ(bounds.Left, 90);
-    bounds = DragTracker(drag, bounds, 7, 32, limit); // pointer at 97: the edge follows
-    EXPECT_EQ(bounds.Left, 95);
 }
 
 TEST(CropEditor, DisplayAreaAndSourceBands) {

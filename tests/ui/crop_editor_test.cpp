@@ -86,6 +86,22 @@ private slots:
         QCOMPARE(video->height, 240 - 28 - 18);
     }
 
+    void aSideDraggedPastThePictureKeepsItsBand() {
+        Open(small_); // display area (17, 1, 336, 251)
+        TRectTracker& tracker = editor_->RectTracker();
+        Spin("spedRight")->setValue(8);
+        Spin("spedLeft")->setValue(6);
+        QCOMPARE(tracker.geometry(), QRect(23, 1, 322, 251));
+        // The right side's middle handle, pulled far past the picture's right edge.
+        Drag(tracker, {343, 126}, {443, 126});
+        QCOMPARE(Bands(), (app::TCropBands{0, 0, 6, 8}));
+        Drag(tracker, {25, 126}, {-75, 126});
+        QCOMPARE(Bands(), (app::TCropBands{0, 0, 6, 8}));
+        // Onto the edge is still a band of 0.
+        Drag(tracker, {343, 126}, {351, 126});
+        QCOMPARE(Bands(), (app::TCropBands{0, 0, 6, 0}));
+    }
+
     void spinEditsMoveTheTrackerUntilItsMinimum() {
         Open(small_);
         TRectTracker& tracker = editor_->RectTracker();

@@ -31,11 +31,14 @@ struct Span {
     int high;
 };
 
-// Moves the near edge by `delta`, kept at least the minimum away from the far edge and, when
-// the limit's edge would be crossed, at that edge. The far edge stays.
-int MoveNearEdge(Span& span, int delta, std::optional<Span> limit) {
+// Where an edge goes that would cross the limit's edge: onto that edge, or nowhere (it stays).
+enum class PastLimit { Stop, Hold };
+
+// Moves the near edge by `delta`, kept at least the minimum away from the far edge and within
+// the limit. The far edge stays.
+int MoveNearEdge(Span& span, int delta, std::optional<Span> limit, PastLimit past) {
     int low = span.low + delta;
-    if (limit) low = std::max(low, limit->low);
+    if (limit && low < limit->low) low = past == PastLimit::Hold ? span.low : limit->low;
     // The minimum wins, also over a limit too narrow to hold it.
     low = std::min(low, span.high - TrackerMinimumSize);
     const int applied = low - span.low;
@@ -43,9 +46,9 @@ int MoveNearEdge(Span& span, int delta, std::optional<Span> limit) {
     return applied;
 }
 
-int MoveFarEdge(Span& span, int delta, std::optional<Span> limit) {
+int MoveFarEdge(Span& span, int delta, std::optional<Span> limit, PastLimit past) {
     int high = span.high + delta;
-    if (limit) high = std::min(high, limit->high);
+    if (limit && high > limit->high) high = past == PastLimit::Hold ? span.high : limit->high;
     high = std::max(high, span.low + TrackerMinimumSize);
     const int applied = high - span.high;
     span.high = high;
@@ -63,11 +66,11 @@ void MoveWhole(Span& span, int delta, std::optional<Span> limit) {
 // coordinates along with the pointer, so the grab point stays; a far edge that moved by less
 // than the pointer leaves the grab point where the edge is now.
 void DragAxis(bool nearEdge, bool farEdge, bool whole, Span& span, int& last, int pointer,
-              std::optional<Span> limit) {
+              std::optional<Span> limit, PastLimit past) {
     const int delta = pointer - last;
     if (whole) MoveWhole(span, delta, limit);
-    if (nearEdge) MoveNearEdge(span, delta, limit);
-    if (farEdge) last += MoveFarEdge(span, delta, limit);
+    if (nearEdge) MoveNearEdge(span, delta, limit, past);
+    if (farEdge) last += MoveFarEdge(span, delta, limit, past);
 }
 
 } // namespace
@@ -137,8 +140,10 @@ TBounds DragTracker(TTrackerDrag& drag, const TBounds& bounds, int x, int y,
         limitY = Span{limit->Top, limit->Bottom()};
     }
     const bool whole = drag.Zone == dzInside;
-    DragAxis(MovesLeft(drag.Zone), MovesRight(drag.Zone), whole, horizontal, drag.LastX, x, limitX);
-    DragAxis(MovesTop(drag.Zone), MovesBottom(drag.Zone), whole, vertical, drag.LastY, y, limitY);
+    DragAxis(MovesLeft(drag.Zone), MovesRight(drag.Zone), whole, horizontal, drag.LastX, x, limitX,
+             PastLimit::Hold);
+    DragAxis(MovesTop(drag.Zone), MovesBottom(drag.Zone), whole, vertical, drag.LastY, y, limitY,
+             PastLimit::Stop);
     return {horizontal.low, vertical.low, horizontal.high - horizontal.low,
             vertical.high - vertical.low};
 }

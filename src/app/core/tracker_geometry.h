@@ -77,9 +77,12 @@ TTrackerDrag StartTrackerDrag(const TBounds& bounds, int x, int y);
 
 // One pointer move of a drag, (x, y) in the tracker's coordinates: the dragged edges follow
 // the pointer, the others stay where they are. An edge stops where the tracker would get
-// smaller than its minimum and, when a limit is given, at the limit's edge; a move keeps the
-// size and stops at the limit's edges. The grab point keeps its place on the dragged edge, so
-// an edge that stopped follows the pointer again only once the pointer is back at it.
+// smaller than its minimum. When a limit is given, a top or bottom edge stops at the limit's
+// edge, while a left or right edge that the move would take past it stays where it was, so
+// the band beside it keeps its width (an edge can still be put onto the limit's edge); a move
+// keeps the size and stops at the limit's edges. The grab point keeps its place on the
+// dragged edge, so an edge that stopped follows the pointer again only once the pointer is
+// back at it.
 TBounds DragTracker(TTrackerDrag& drag, const TBounds& bounds, int x, int y,
                     const std::optional<TBounds>& limit);
 
