@@ -46,7 +46,7 @@ protected:
 };
 
 // One selection with every kind of path: the rows, their BatchIndex (counting skipped paths)
-// and destinations, the log's reasons, and the counts of the status line.
+// and destinations, the log's reasons, and the counts of the summary.
 TEST_F(FileAdding, BatchAddsOpenedFilesInOrderAndSkipsTheRest) {
     const std::string clip = Clip("clip.avi", 50);
     const std::string listed = Clip("listed.avi");
@@ -129,20 +129,45 @@ protected:
     platform::RunLoopScheduler scheduler;
 };
 
+// Counts the turns of the owner's loop that run posted work.
+class TurnCounter : public platform::MainThreadScheduler {
+public:
+    explicit TurnCounter(platform::MainThreadScheduler& loop) : loop_(loop) {}
+    void Post(std::function<void()> work, std::chrono::milliseconds delay) override {
+        loop_.Post(
+            [this, work = std::move(work)] {
+                ++turns;
+                work();
+            },
+            delay);
+    }
+    int turns = 0;
+
+private:
+    platform::MainThreadScheduler& loop_;
+};
+
 // With a zero slice every turn hands over one outcome: the owner's loop turns between them.
 TEST_F(ProbeWorkers, HandOverEveryOutcomeInPathOrder) {
     const std::vector<std::string> paths = Paths(12);
     std::vector<bool> wanted(paths.size(), true);
     wanted[5] = false;
     std::vector<std::pair<size_t, TProbedFile>> handed;
+    std::vector<int> turnOfOutcome;
+    TurnCounter counter(scheduler);
     int finished = 0;
     TProbeWorkers workers(
-        paths, wanted, scheduler,
-        [&](size_t k, const TProbedFile& probed) { handed.emplace_back(k, probed); },
+        paths, wanted, counter,
+        [&](size_t k, const TProbedFile& probed) {
+            handed.emplace_back(k, probed);
+            turnOfOutcome.push_back(counter.turns);
+        },
         [&] { ++finished; }, std::chrono::milliseconds(0));
     ASSERT_TRUE(scheduler.RunUntil([&] { return finished > 0; }, std::chrono::seconds(60)));
 
     ASSERT_EQ(handed.size(), paths.size());
+    for (size_t k = 1; k < turnOfOutcome.size(); ++k)
+        EXPECT_GT(turnOfOutcome[k], turnOfOutcome[k - 1]) << k;
     for (size_t k = 0; k < handed.size(); ++k) {
         EXPECT_EQ(handed[k].first, k);
         const TKind expected = k == 1   ? TKind::OpenFailed

@@ -1,8 +1,9 @@
 // Files reaching the task list: "&Add", the program's arguments and a second launch (both
 // through FileAdder::AddFiles) and a drop on the list give the same rows; a dropped folder
 // adds its media files in order; the program's arguments are added once its window shows;
-// hundreds of files arrive over many turns of the event loop, with a progress dialog whose
-// "Cancel" keeps the rows so far; an add waits for a modal window to close.
+// hundreds of files arrive in order, with a progress dialog whose "Cancel" keeps the rows so
+// far; an add waits for a modal window to close. How the last add went is said beside the
+// command buttons and in the log.
 #include "ui/ui_test_support.h"
 
 #include "app/ui/add_progress_dialog.h"
@@ -17,10 +18,7 @@
 #include <QLabel>
 #include <QMimeData>
 #include <QPlainTextEdit>
-#include <QRegularExpression>
 #include <QSignalSpy>
-#include <QStatusBar>
-#include <QTimer>
 
 #include <filesystem>
 #include <fstream>
@@ -124,18 +122,10 @@ private slots:
         QVERIFY(desktop_->Messages.shown.empty());
     }
 
-    // Three hundred files: the rows come in order over many turns of the event loop, and
-    // the progress dialog waits for its half second.
-    void manyFilesArriveWhileTheLoopTurns() {
+    // Three hundred files: the rows come in order, and the progress dialog waits for its half
+    // second. (That the event loop turns between the rows is the probe workers' own test.)
+    void manyFilesArriveInOrder() {
         const QStringList paths = ManyClips(300);
-        int turns = 0;
-        QTimer turn;
-        connect(&turn, &QTimer::timeout, [&] { ++turns; });
-        turn.start(0);
-        QList<int> turnOfRow;
-        connect(&window_->Rows(), &QAbstractItemModel::rowsInserted, this,
-                [&] { turnOfRow << turns; });
-
         window_->Adder().AddFiles(paths);
         QVERIFY(window_->Adder().Running());
         QVERIFY(!window_->Adder().ProgressDialog());
@@ -143,37 +133,40 @@ private slots:
         QCOMPARE(rows.size(), size_t{300});
         for (size_t k = 0; k < rows.size(); ++k)
             QCOMPARE(std::get<1>(rows[k]), paths[static_cast<int>(k)].toStdString());
-        QVERIFY2(
-            turnOfRow.last() - turnOfRow.first() >= 10,
-            qPrintable(
-                QString("rows came within %1 turns").arg(turnOfRow.last() - turnOfRow.first())));
         QCOMPARE(StatusLine(), QString("300 files added, 0 skipped"));
     }
 
+    // "Cancel" in the progress dialog, at the first row that arrives while it shows: the rows
+    // so far stay, whenever that is.
     void cancelKeepsTheRowsSoFar() {
         const QStringList paths = ManyClips(300);
         window_->Adder().SetProgressDelay(std::chrono::milliseconds(0));
+        int rowsAtCancel = -1;
         QString countShown;
         connect(&window_->Rows(), &QAbstractItemModel::rowsInserted, this, [&] {
-            if (window_->Rows().rowCount() != 150) return;
             AddProgressDialog* dialog = window_->Adder().ProgressDialog();
-            QVERIFY(dialog && dialog->isVisible());
+            if (rowsAtCancel >= 0 || !dialog || !dialog->isVisible()) return;
+            rowsAtCancel = window_->Rows().rowCount();
             countShown = dialog->findChild<QLabel*>("lblAdding")->text();
             QTest::mouseClick(dialog->findChild<QAbstractButton*>("btnCancelAdding"),
                               Qt::LeftButton);
         });
         window_->Adder().AddFiles(paths);
         const std::vector<RowFacts> rows = WaitForRows();
-        QCOMPARE(rows.size(), size_t{150});
+        QVERIFY2(rowsAtCancel > 0, "the dialog showed before the last row");
+        QCOMPARE(rows.size(), size_t(rowsAtCancel));
         for (size_t k = 0; k < rows.size(); ++k)
             QCOMPARE(std::get<0>(rows[k]), static_cast<int32_t>(k));
-        QVERIFY2(QRegularExpression("^Adding files: 14\\d of 300$").match(countShown).hasMatch(),
-                 qPrintable(countShown));
+        // The count shown is the rows before the one that just came.
+        QCOMPARE(countShown, QString("Adding files: %1 of 300").arg(rowsAtCancel - 1));
         QVERIFY(!window_->Adder().ProgressDialog()->isVisible());
-        QCOMPARE(StatusLine(), QString("Adding stopped: 150 files added, 0 skipped"));
+        QCOMPARE(StatusLine(), QString("Adding stopped: %1 file%2 added, 0 skipped")
+                                   .arg(rowsAtCancel)
+                                   .arg(rowsAtCancel == 1 ? "" : "s"));
+        QVERIFY(Log().endsWith(StatusLine()));
         // A later add runs as usual.
-        window_->Adder().AddFiles(paths.mid(150, 3));
-        QCOMPARE(WaitForRows().size(), size_t{153});
+        window_->Adder().AddFiles(paths.mid(rowsAtCancel, 3));
+        QCOMPARE(WaitForRows().size(), size_t(rowsAtCancel + 3));
     }
 
     // The program's arguments (`tarnwick FILE...`) go to the list once the started main
@@ -249,7 +242,7 @@ private:
         return paths;
     }
 
-    QString StatusLine() const { return window_->statusBar()->currentMessage(); }
+    QString StatusLine() const { return window_->findChild<QLabel*>("lblAddSummary")->text(); }
     QString Log() const { return window_->findChild<QPlainTextEdit*>("mmoLog")->toPlainText(); }
 
     std::unique_ptr<test::UiTestFolders> folders_;

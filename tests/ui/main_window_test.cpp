@@ -74,9 +74,14 @@ private slots:
         TfrmMain window(desktop.Services);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        // The designed 786 x 534, and the status bar below it.
-        QCOMPARE(window.size(), QSize(786, 534 + window.statusBar()->height()));
-        QCOMPARE(window.statusBar()->geometry().top(), 534);
+        // The designed 786 x 534, also once an add has said how it went.
+        QCOMPARE(window.size(), QSize(786, 534));
+        desktop.Files.SourceAnswers << QStringList{QString::fromStdString(folders_->Clip("a.mp4"))};
+        window.btnAddClick();
+        QVERIFY(tarnwick::test::WaitForAdds(window));
+        QCOMPARE(window.findChild<QLabel*>("lblAddSummary")->text(), "1 file added, 0 skipped");
+        QCOMPARE(window.size(), QSize(786, 534));
+        QVERIFY(!window.findChild<QStatusBar*>());
         QCOMPARE(window.windowTitle(), QString("Tarnwick ver 1.33 "));
 
         const std::pair<const char*, const char*> buttons[] = {

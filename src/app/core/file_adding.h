@@ -88,7 +88,7 @@ private:
     size_t added_ = 0;
 };
 
-// The status line at the end of an add: "3 files added, 1 skipped", with "Adding stopped: "
+// The summary at the end of an add: "3 files added, 1 skipped", with "Adding stopped: "
 // in front when the user cancelled it or an error ended it.
 std::string AddSummaryText(size_t added, size_t skipped, bool stopped);
 

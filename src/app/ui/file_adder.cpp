@@ -12,7 +12,6 @@
 #include <QApplication>
 #include <QEvent>
 #include <QPushButton>
-#include <QStatusBar>
 
 namespace tarnwick::ui {
 
@@ -94,8 +93,8 @@ void FileAdder::StartBatch(std::vector<std::string> paths) {
     };
     component::TKivAVConverter& converter = window_.KivAVC;
     if (!app::LoadMediaLibraries(converter, log)) {
-        // Nothing can be probed: the reason is also the status line.
-        window_.statusBar()->showMessage(QString::fromStdString(converter.LastError));
+        // Nothing can be probed: the reason (in the log already) is also the summary.
+        window_.ShowAddSummary(QString::fromStdString(converter.LastError));
         End(false);
         return;
     }
@@ -169,8 +168,10 @@ void FileAdder::End(bool cancelled) {
     if (batch_ || cancelled) {
         const size_t added = batch_ ? batch_->AddedCount() : 0;
         const size_t skipped = batch_ ? batch_->SkippedCount() : 0;
-        window_.statusBar()->showMessage(
-            QString::fromStdString(app::AddSummaryText(added, skipped, cancelled)));
+        const QString summary =
+            QString::fromStdString(app::AddSummaryText(added, skipped, cancelled));
+        window_.ShowAddSummary(summary);
+        window_.AddLogLine(summary);
     }
     // This may run inside the batch's or the workers' own calls: they are only put aside here.
     if (batch_) endedBatches_.push_back(std::move(batch_));

@@ -8,7 +8,8 @@
 // window, a dialog): one that comes in meanwhile waits its turn. The window thread only takes
 // the probes' outcomes in order, so it repaints and answers throughout. An add that takes
 // longer than the progress delay shows a window-modal dialog with the count and "Cancel";
-// "Cancel" keeps the rows added so far. At the end one status bar line gives the counts.
+// "Cancel" keeps the rows added so far. At the end a summary beside the command buttons (and
+// in the log) gives the counts.
 
 #include <QObject>
 #include <QStringList>
@@ -77,7 +78,7 @@ private:
     void StartBatch(std::vector<std::string> paths);
     void Take(size_t k, const app::TProbedFile& probed);
     void Cancel();
-    // Ends the running add with its status line (an error or "Cancel" stops it); the cleanup
+    // Ends the running add with its summary (an error or "Cancel" stops it); the cleanup
     // and the next add follow on a later turn of the event loop, since this may be called
     // from inside a delivery.
     void End(bool cancelled);

@@ -56,6 +56,13 @@ void MainForm::Build(QMainWindow& window, TaskListModel& rows, const ThemeManage
     btnStart = commandButton("btnStart", "&Start", 4, StartIcon());
     btnExit = Button(client, "btnExit", "&Exit", QRect(686, buttonTop, buttonWidth, buttonHeight),
                      ExitIcon());
+    // The free room of the command row, two lines high, so the window keeps its size.
+    const int summaryLeft = btnStart->geometry().right() + 9;
+    lblAddSummary =
+        Label(client, "lblAddSummary", QString(),
+              QRect(summaryLeft, buttonTop, btnExit->x() - 8 - summaryLeft, buttonHeight));
+    lblAddSummary->setWordWrap(true);
+    lblAddSummary->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     // Until a file is added there is nothing to remove, clear or convert.
     btnRemove->setEnabled(false);
     btnClear->setEnabled(false);

@@ -27,6 +27,8 @@ struct MainForm {
     QPushButton* btnSettings = nullptr; // "&Settings"
     QPushButton* btnStart = nullptr;    // "&Start"
     QPushButton* btnExit = nullptr;     // "&Exit"
+    // Between the command buttons: how the last add went ("3 files added, 1 skipped").
+    QLabel* lblAddSummary = nullptr;
     // The run's buttons, never shown; the run keeps their enabled states in step.
     QPushButton* btnStop = nullptr;   // "Stop"
     QPushButton* btnPause = nullptr;  // "Pause"

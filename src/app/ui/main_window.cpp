@@ -18,13 +18,13 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
-#include <QStatusBar>
 #include <QTextCursor>
 #include <QTimer>
 
@@ -41,9 +41,7 @@ TfrmMain::TfrmMain(Desktop& desktop, QWidget* parent)
         std::make_unique<TaskListJournal>(rows_, [this](const QString& line) { AddLogLine(line); });
     form_.Build(*this, rows_, themes_);
     menus_.Build(*this);
-    statusBar()->setObjectName("sbStatus");
-    statusBar()->setSizeGripEnabled(false);
-    FixSize();
+    setFixedSize(DesignWidth, DesignHeight);
     adder_ = new FileAdder(*this);
     new FileDropTarget(
         *form_.lvFiles, [this](const QStringList& paths) { adder_->AddDropped(paths); },
@@ -148,12 +146,7 @@ void TfrmMain::showEvent(QShowEvent* event) {
     RunGuarded([this] { FormShow(); });
 }
 
-void TfrmMain::FixSize() {
-    setFixedSize(DesignWidth, DesignHeight + statusBar()->sizeHint().height());
-}
-
 void TfrmMain::FormShow() {
-    FixSize();
     if (const QScreen* screen = this->screen())
         move(screen->availableGeometry().center() - rect().center());
 
@@ -233,6 +226,11 @@ void TfrmMain::SelectRow(int row) {
 }
 
 int TfrmMain::PresetIndex() const { return form_.cbOutputFormat->currentIndex(); }
+
+void TfrmMain::ShowAddSummary(const QString& text) {
+    form_.lblAddSummary->setText(text);
+    form_.lblAddSummary->setToolTip(text);
+}
 
 void TfrmMain::AddLogLine(const QString& line) {
     // Block by block: the memo's own append would fold a first empty line into its empty

@@ -61,6 +61,8 @@ public:
     void SelectRow(int row);
     // The preset chosen in `cbOutputFormat`.
     int PresetIndex() const;
+    // How the last add went, beside the command buttons (the whole text as its tip).
+    void ShowAddSummary(const QString& text);
     // Appends a line to the hidden log memo `mmoLog` / replaces its text.
     void AddLogLine(const QString& line);
     void SetLogText(const QString& text);
@@ -138,8 +140,6 @@ private:
     void ConnectHandlers();
     // The preview pane's commands that reach beyond it (main_window_run.cpp).
     void ConnectPreview();
-    // The fixed size: the designed 786 x 534 above the status bar.
-    void FixSize();
     void OpenAddress(const std::string& address);
 
     Desktop& desktop_;
