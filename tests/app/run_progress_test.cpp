@@ -25,15 +25,6 @@ TEST(RunProgress, PercentStaysInRange) {
     EXPECT_EQ(ProgressPercent(2000000000, 2100000000), 95); // no 32-bit overflow
 }
 
-TEST(RunProgress, OutputNameShortening) {
-    const std::string fifty = "/home/user/tarnwick/" + std::string(26, 'a') + ".mp4";
-    ASSERT_EQ(fifty.size(), 50u);
-    EXPECT_EQ(ShortenOutputName(fifty), fifty);
-    const std::string fiftyOne = "/home/user/tarnwick/" + std::string(27, 'a') + ".mp4";
-    EXPECT_EQ(ShortenOutputName(fiftyOne), fiftyOne.substr(0, 44) + "...mp4");
-    EXPECT_EQ(ShortenOutputName(std::string(60, 'b')), std::string(44, 'b') + "..");
-}
-
 TEST(RunProgress, TerminateActions) {
     // The last job of three finished, both boxes ticked: open the folder, then shut down.
     TTerminateActions last = TerminateActions(2, true, false, 3, true, true);

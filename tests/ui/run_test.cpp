@@ -269,8 +269,11 @@ private slots:
         QCOMPARE(Label("lblLength")->text(), QStringLiteral("3 Second"));
         QCOMPARE(Label("lblSize")->text(), QStringLiteral("2 kb"));
         QCOMPARE(Label("lblProgress")->text(), QStringLiteral("[1/1]"));
-        QCOMPARE(Label("lblOutput")->text(), QString::fromStdString(app::ShortenOutputName(
-                                                 (Folder() + "/clip_(new).mp4").toStdString())));
+        // The label holds the file's name whole, the whole path is its tip.
+        QLabel* output = Label("lblOutput");
+        QCOMPARE(output->toolTip(), Folder() + "/clip_(new).mp4");
+        QVERIFY2(output->text().endsWith("/clip_(new).mp4"), qPrintable(output->text()));
+        QVERIFY(output->fontMetrics().horizontalAdvance(output->text()) <= output->width());
         Click("btnCancel");
         WaitForRunEnd();
     }

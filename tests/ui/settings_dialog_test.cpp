@@ -1,12 +1,15 @@
 // The settings dialog of the main window, over a presets file of the test's own.
 #include "ui/ui_test_support.h"
 
+#include "app/core/app_paths.h"
 #include "app/core/presets.h"
 #include "app/ui/main_window.h"
 #include "app/ui/settings_dialog.h"
 
 #include <QComboBox>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 
 #include <memory>
 
@@ -146,6 +149,33 @@ private slots:
         Click("btnOk");
         QCOMPARE(mainFormats->currentIndex(), 1);
         QCOMPARE(Read("settings", "OutPutFormat"), "1");
+    }
+
+    // The shipped presets: whatever a list offers shows whole in its box.
+    void everyValueShowsWhole() {
+        window_->Global().SetPresetsFile(app::PresetsFilePath());
+        Show();
+        QVERIFY(QTest::qWaitForWindowExposed(Dialog()));
+        for (int preset = 0; preset < app::PresetCount; ++preset) {
+            Choose("cbOutputFormat", preset);
+            for (QComboBox* combo : Dialog()->findChildren<QComboBox*>()) {
+                if (combo->objectName() == "cbOutputFormat") continue;
+                QStyleOptionComboBox option;
+                option.initFrom(combo);
+                const QRect field = combo->style()->subControlRect(
+                    QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo);
+                for (int item = 0; item < combo->count(); ++item)
+                    QVERIFY2(combo->fontMetrics().horizontalAdvance(combo->itemText(item)) + 2 <=
+                                 field.width(),
+                             qPrintable(QString("preset %1: %2 in %3 pixels")
+                                            .arg(preset)
+                                            .arg(combo->itemText(item))
+                                            .arg(field.width())));
+            }
+        }
+        // The designed size, wider only where the font needs it.
+        QVERIFY(Dialog()->width() >= 475);
+        QCOMPARE(Dialog()->height(), 360);
     }
 
 private:

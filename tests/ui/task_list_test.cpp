@@ -5,6 +5,7 @@
 #include "app/core/app_paths.h"
 #include "app/core/settings_keys.h"
 #include "app/core/themes.h"
+#include "app/ui/elided_path.h"
 #include "app/ui/main_window.h"
 #include "app/ui/task_list.h"
 #include "app/ui/task_list_delegate.h"
@@ -17,6 +18,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStyle>
 
 #include <filesystem>
 #include <fstream>
@@ -76,11 +78,12 @@ private slots:
         QCOMPARE(window.Rows().rowCount(), 1);
         QCOMPARE(window.Rows().columnCount(), 5);
         QVERIFY(!window.List()->header()->isHidden());
+        // The designed widths, wider where a caption needs it.
         const int widths[] = {140, 70, 90, 120, 60};
         const char* captions[] = {"Source", "Length", "Trimmed Length", "Destination File",
                                   "Progress"};
         for (int column = 0; column < 5; ++column) {
-            QCOMPARE(window.List()->columnWidth(column), widths[column]);
+            QVERIFY(window.List()->columnWidth(column) >= widths[column]);
             QCOMPARE(window.Rows().headerData(column, Qt::Horizontal, Qt::DisplayRole).toString(),
                      QString(captions[column]));
         }
@@ -344,6 +347,71 @@ private slots:
             // The tick's corner at (6, 11) only on the checked row.
             QCOMPARE(dark(origin + QPoint(6, 10)), row == 0);
         }
+    }
+
+    // Thirty clips of one deep folder: every row shows its own file name, the whole path is
+    // the cell's tip, and no column header is cut.
+    void RowsOfOneFolderShowTheirNamesAndHeadersShowWhole() {
+        Window window;
+        const std::filesystem::path folder = window.folders.Folder().Path() / "Holidays 2023" /
+                                             "Family visit in the mountains" / "Camera roll";
+        std::filesystem::create_directories(folder);
+        const std::string first = window.folders.Clip("first.mp4");
+        QStringList paths;
+        for (int i = 1; i <= 30; ++i) {
+            const auto path = folder / ("VID_2023081" + std::to_string(i) + ".mp4");
+            std::filesystem::copy_file(first, path);
+            paths << Q(path.string());
+        }
+        window.Add(paths);
+        QCOMPARE(window.Rows().rowCount(), 30);
+        TaskListView* list = window.List();
+        const QModelIndex source = window.Rows().index(7, TaskListModel::SourceColumn);
+        QCOMPARE(source.data(Qt::ToolTipRole).toString(), paths[7]);
+
+        // The source cells as drawn, compared between rows of the same tint.
+        list->SelectRow(-1);
+        const QImage picture = list->viewport()->grab().toImage();
+        const int width = list->columnWidth(TaskListModel::SourceColumn);
+        QList<QImage> cells;
+        for (int row = 0; list->RowBounds(row).bottom() < picture.height(); row += 2)
+            cells << picture.copy(
+                QRect(0, list->RowBounds(row).top(), width, list->RowBounds(row).height()));
+        QVERIFY(cells.size() >= 5);
+        for (int a = 0; a < cells.size(); ++a)
+            for (int b = a + 1; b < cells.size(); ++b)
+                QVERIFY2(cells[a] != cells[b],
+                         qPrintable(QString("rows %1 and %2").arg(2 * a).arg(2 * b)));
+
+        const int margin = list->header()->style()->pixelMetric(QStyle::PM_HeaderMargin);
+        for (int column = 0; column < TaskListModel::ColumnCount; ++column) {
+            const QString caption =
+                window.Rows().headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+            QVERIFY2(list->header()->fontMetrics().horizontalAdvance(caption) + 2 * margin <=
+                         list->columnWidth(column),
+                     qPrintable(caption));
+        }
+    }
+
+    // A path cut to its room keeps the file's name: the folder gives up its end.
+    void ElidedPathKeepsTheFileName() {
+        const QFontMetrics metrics(QApplication::font());
+        const QString folder = "/home/someone/Videos/Holidays 2023/Camera roll";
+        const QString name = "portrait_rotated_(new).mp4";
+        const QString path = folder + "/" + name;
+        const int whole = metrics.horizontalAdvance(path);
+        QCOMPARE(tarnwick::ui::ElidedPath(path, metrics, whole), path);
+        for (const int width : {whole - 1, whole / 2, metrics.horizontalAdvance("/h…/" + name)}) {
+            const QString shown = tarnwick::ui::ElidedPath(path, metrics, width);
+            QVERIFY2(shown.endsWith(QChar(0x2026) + ("/" + name)), qPrintable(shown));
+            QVERIFY2(shown.startsWith("/h"), qPrintable(shown));
+            QVERIFY(metrics.horizontalAdvance(shown) <= width);
+        }
+        // Too narrow for the name: the name is cut in its middle, its extension stays.
+        const QString narrow =
+            tarnwick::ui::ElidedPath(path, metrics, metrics.horizontalAdvance(name) - 10);
+        QVERIFY2(narrow.startsWith("portr") && narrow.endsWith(".mp4"), qPrintable(narrow));
+        QCOMPARE(tarnwick::ui::ElidedPath(name, metrics, metrics.horizontalAdvance(name)), name);
     }
 
     void TheEmptyListShowsItsBackgroundPicture() {

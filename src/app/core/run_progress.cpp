@@ -1,18 +1,12 @@
 #include "app/core/run_progress.h"
 
 #include <algorithm>
-#include <filesystem>
 
 namespace tarnwick::app {
 
 int ProgressPercent(int32_t currentMs, int32_t totalMs) {
     if (totalMs <= 0) return 0;
     return static_cast<int>(std::clamp<int64_t>(int64_t{currentMs} * 100 / totalMs, 0, 100));
-}
-
-std::string ShortenOutputName(const std::string& fileName) {
-    if (fileName.size() <= 50) return fileName;
-    return fileName.substr(0, 44) + ".." + std::filesystem::path(fileName).extension().string();
 }
 
 TProgressTexts ProgressTexts(int jobIndex, int jobCount, int32_t currentMs, int32_t totalMs,
@@ -28,7 +22,7 @@ TProgressTexts ProgressTexts(int jobIndex, int jobCount, int32_t currentMs, int3
         .append("/")
         .append(std::to_string(jobCount))
         .append("]");
-    texts.Output = ShortenOutputName(outputFileName);
+    texts.Output = outputFileName;
     return texts;
 }
 

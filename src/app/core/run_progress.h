@@ -11,10 +11,6 @@ namespace tarnwick::app {
 // current x 100 div total, kept within 0..100; 0 while the total is not known (0 or less).
 int ProgressPercent(int32_t currentMs, int32_t totalMs);
 
-// The name as it is when it has at most 50 characters; else its first 44 characters, "..",
-// and its extension with the dot.
-std::string ShortenOutputName(const std::string& fileName);
-
 struct TProgressTexts {
     int Percent = 0;     // the bar
     std::string Cell;    // the row's "Progress" cell: "49%"
@@ -22,7 +18,7 @@ struct TProgressTexts {
     std::string Length;  // "3 Second": the job's total output time
     std::string Size;    // "12 kb": output size in thousands of bytes
     std::string Counter; // "[2/3]": the job's place in the run
-    std::string Output;  // the output file name, shortened
+    std::string Output;  // the output file's path (a window cuts it to its label)
 };
 TProgressTexts ProgressTexts(int jobIndex, int jobCount, int32_t currentMs, int32_t totalMs,
                              int64_t currentSize, const std::string& outputFileName);

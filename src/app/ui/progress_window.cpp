@@ -3,6 +3,7 @@
 #include "app/core/last_frame_probe.h"
 #include "app/core/run_progress.h"
 #include "app/core/snapshot.h"
+#include "app/ui/elided_path.h"
 #include "app/ui/handler_guard.h"
 #include "app/ui/picture_view.h"
 #include "app/ui/program_icons.h"
@@ -123,6 +124,7 @@ void ProgressWindow::StartShowing() {
     for (QLabel* label :
          {lblTime_, lblLength_, lblSize_, lblProgress_, lblOutput_, lblFileLeft_, lblRunLeft_})
         label->clear();
+    lblOutput_->setToolTip(QString());
     ckOpen_->setChecked(true); // at every show; "shut down" keeps the last run's choice
     btnPause_->setEnabled(true);
     btnResume_->setEnabled(false);
@@ -140,7 +142,11 @@ void ProgressWindow::ShowProgress(const app::TProgressTexts& texts) {
     lblLength_->setText(QString::fromStdString(texts.Length));
     lblSize_->setText(QString::fromStdString(texts.Size));
     lblProgress_->setText(QString::fromStdString(texts.Counter));
-    lblOutput_->setText(QString::fromStdString(texts.Output));
+    // The label is one line of fixed width: a long path gives up its folder's end, never the
+    // file's name; the whole path is the label's tip.
+    const QString output = QString::fromStdString(texts.Output);
+    lblOutput_->setText(ElidedPath(output, lblOutput_->fontMetrics(), lblOutput_->width()));
+    lblOutput_->setToolTip(output);
 }
 
 void ProgressWindow::ShowFinished() { progbarFile_->setValue(100); }

@@ -9,6 +9,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QVBoxLayout>
 
 namespace tarnwick::ui {
@@ -47,7 +49,7 @@ SettingsDialog::SettingsDialog(const platform::IniStore& settings,
     : QDialog(parent), settings_(settings), presets_(presets) {
     setObjectName(QStringLiteral("frmSettings"));
     setWindowTitle(QStringLiteral("Settings"));
-    setFixedSize(475, 360);
+    setFixedSize(DesignWidth, DesignHeight);
 
     cbOutputFormat_ = new QComboBox(this);
     cbOutputFormat_->setObjectName(QStringLiteral("cbOutputFormat"));
@@ -62,9 +64,6 @@ SettingsDialog::SettingsDialog(const platform::IniStore& settings,
         for (const ListControl& control : controls) {
             auto* combo = new QComboBox(box);
             combo->setObjectName(QString::fromUtf8(control.objectName));
-            // The captions keep their room; a long item shows whole in the open list.
-            combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-            combo->setMinimumContentsLength(4);
             grid->addWidget(new QLabel(QString::fromUtf8(control.caption), box), row, 0);
             grid->addWidget(combo, row, 1);
             lists_[control.list] = combo;
@@ -76,7 +75,6 @@ SettingsDialog::SettingsDialog(const platform::IniStore& settings,
         return box;
     };
     auto* groups = new QHBoxLayout;
-    // The audio values are the longer texts ("stereo 2 channels").
     groups->addWidget(group("Video Options", VideoControls), 0, Qt::AlignTop);
     groups->addWidget(group("Audio Options", AudioControls), 1, Qt::AlignTop);
 
@@ -142,7 +140,29 @@ void SettingsDialog::EnableVideoLists() {
         lists_[control.list]->setEnabled(offered);
 }
 
+void SettingsDialog::FitListsToEveryPreset() {
+    std::array<int, app::plCount> widest{};
+    for (int preset = 0; preset < app::PresetCount; ++preset) {
+        const auto lists = app::ReadValueLists(presets_, preset);
+        for (int i = 0; i < app::plCount; ++i)
+            for (const std::string& item : lists[i].Items)
+                widest[i] = std::max(widest[i], lists_[i]->fontMetrics().horizontalAdvance(
+                                                    QString::fromStdString(item)));
+    }
+    for (int i = 0; i < app::plCount; ++i) {
+        QComboBox* combo = lists_[i];
+        QStyleOptionComboBox option;
+        option.initFrom(combo);
+        const QSize text(widest[i], combo->fontMetrics().height());
+        combo->setMinimumWidth(
+            combo->style()->sizeFromContents(QStyle::CT_ComboBox, &option, text, combo).width());
+    }
+    const QSize needed = layout()->minimumSize();
+    setFixedSize(std::max(DesignWidth, needed.width()), std::max(DesignHeight, needed.height()));
+}
+
 void SettingsDialog::FormShow() {
+    FitListsToEveryPreset();
     const int preset = Preset();
     FillLists(preset, app::plCount);
     SelectPositions(app::ReadSavedChoices(settings_, preset), app::plCount);

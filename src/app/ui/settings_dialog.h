@@ -16,6 +16,9 @@ namespace tarnwick::ui {
 class SettingsDialog : public QDialog {
     Q_OBJECT
 public:
+    static constexpr int DesignWidth = 475;
+    static constexpr int DesignHeight = 360;
+
     SettingsDialog(const platform::IniStore& settings, const platform::IniStore& presets,
                    QWidget* parent = nullptr);
 
@@ -38,6 +41,9 @@ private:
     void FillLists(int preset, app::TPresetList end);
     // Selects the positions of the lists before `end`.
     void SelectPositions(const app::TListIndexes& positions, app::TPresetList end);
+    // Each list wide enough for the longest value any preset offers in it, and the dialog its
+    // designed 475 x 360 unless its font needs more to show them whole.
+    void FitListsToEveryPreset();
     // The four video lists are usable only when the preset offers a video encoder.
     void EnableVideoLists();
     int Preset() const;

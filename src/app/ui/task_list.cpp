@@ -38,8 +38,10 @@ void TaskListView::ColumnsChanged() {
     const bool report = model_.columnCount() > 0;
     header()->setVisible(report);
     if (!report) return;
+    // The designed widths, or wider where the font would cut a caption.
     for (int column = 0; column < model_.columnCount(); ++column)
-        setColumnWidth(column, TaskListModel::ColumnWidth(column));
+        setColumnWidth(column, std::max(TaskListModel::ColumnWidth(column),
+                                        header()->sectionSizeHint(column)));
 }
 
 int TaskListView::SelectedRow() const {

@@ -1,6 +1,8 @@
 #include "app/ui/task_list_delegate.h"
 
 #include "app/core/themes.h"
+#include "app/ui/elided_path.h"
+#include "app/ui/task_list_model.h"
 #include "app/ui/themes.h"
 
 #include <QPainter>
@@ -12,10 +14,13 @@ namespace {
 constexpr int CheckBoxColumnWidth = 16;
 constexpr int CaptionInset = 3;
 
+// A path keeps its file name: rows of one folder differ there.
 void DrawCellText(QPainter& painter, const QRect& rect, const QString& text,
-                  Qt::Alignment alignment) {
+                  Qt::Alignment alignment, bool path) {
     if (text.isEmpty() || rect.width() <= 0) return;
-    const QString shown = painter.fontMetrics().elidedText(text, Qt::ElideRight, rect.width());
+    const QString shown =
+        path ? ElidedPath(text, painter.fontMetrics(), rect.width())
+             : painter.fontMetrics().elidedText(text, Qt::ElideRight, rect.width());
     const Qt::Alignment horizontal = alignment & Qt::AlignHorizontal_Mask;
     painter.drawText(
         rect, int(horizontal ? horizontal : Qt::AlignLeft) | Qt::AlignVCenter | Qt::TextSingleLine,
@@ -64,7 +69,7 @@ void TaskListDelegate::PaintRow(QPainter& painter, const QRect& rowBounds,
             label.setLeft(label.left() + CheckBoxColumnWidth);
             label.adjust(CaptionInset, 0, -CaptionInset, 0);
         }
-        DrawCellText(painter, label, text, alignment);
+        DrawCellText(painter, label, text, alignment, column == TaskListModel::SourceColumn);
     }
 
     if (selected) {

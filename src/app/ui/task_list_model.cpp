@@ -41,6 +41,9 @@ QVariant TaskListModel::data(const QModelIndex& index, int role) const {
     if (role == Qt::DisplayRole) return CellText(index.row(), index.column());
     if (role == Qt::CheckStateRole && index.column() == SourceColumn)
         return rows_[static_cast<size_t>(index.row())].Checked ? Qt::Checked : Qt::Unchecked;
+    // The source cell may be cut: the whole path is its tip.
+    if (role == Qt::ToolTipRole && index.column() == SourceColumn)
+        return CellText(index.row(), SourceColumn);
     if (role == Qt::ToolTipRole && index.column() == ProgressColumn) {
         const QString& tip = rows_[static_cast<size_t>(index.row())].ProgressTip;
         return tip.isEmpty() ? QVariant() : tip;
