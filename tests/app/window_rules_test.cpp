@@ -78,8 +78,8 @@ TEST(SourceFilters, FiveFiltersWhoseFirstIsTheOtherThreeTogether) {
                                   "Picture Files", "All Files"};
     for (size_t i = 0; i < filters.size(); ++i)
         EXPECT_EQ(filters[i].Description, descriptions[i]);
-    EXPECT_EQ(filters[1].Patterns.size(), 22u);
-    EXPECT_EQ(filters[2].Patterns.size(), 20u);
+    EXPECT_EQ(filters[1].Patterns.size(), 29u);
+    EXPECT_EQ(filters[2].Patterns.size(), 22u);
     EXPECT_EQ(filters[3].Patterns.size(), 5u);
     std::vector<std::string> together = filters[1].Patterns;
     for (size_t i : {2u, 3u})

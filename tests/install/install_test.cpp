@@ -139,9 +139,9 @@ TEST_F(Install, TheDesktopMetadataPassesTheValidators) {
               std::string::npos);
 }
 
-// "Open With" offers the program for every video and audio file the open dialog lists: each
-// type the system's MIME database gives those extensions is in the desktop entry.
-TEST_F(Install, TheDesktopEntryOpensTheVideoAndAudioFilesOfTheOpenDialog) {
+// "Open With" offers the program for every file the open dialog lists: each type the
+// system's MIME database gives those extensions is in the desktop entry, and no other.
+TEST_F(Install, TheDesktopEntryOpensTheFilesOfTheOpenDialog) {
     if (!TARNWICK_WITH_UI) GTEST_SKIP() << "built without the windows";
     const std::string entry =
         ReadFile(Prefix() / "share/applications" / (std::string(AppId) + ".desktop"));
@@ -155,10 +155,9 @@ TEST_F(Install, TheDesktopEntryOpensTheVideoAndAudioFilesOfTheOpenDialog) {
         offered.insert(type);
 
     std::set<std::string> patterns;
-    for (const auto& filter : app::SourceFileFilters())
-        if (filter.Description == "Video Files" || filter.Description == "Audio Files")
-            for (const std::string& pattern : filter.Patterns)
-                patterns.insert(Lower(pattern));
+    for (const std::string& pattern : app::SourceFileFilters().front().Patterns)
+        patterns.insert(Lower(pattern));
+    std::set<std::string> named;
     // weight:type:pattern[:flags] lines of the shared MIME database.
     std::ifstream globs("/usr/share/mime/globs2");
     ASSERT_TRUE(globs) << "the shared MIME database is missing";
@@ -172,9 +171,12 @@ TEST_F(Install, TheDesktopEntryOpensTheVideoAndAudioFilesOfTheOpenDialog) {
         // Qt's translation sources share ".ts" with MPEG transport streams.
         if (!patterns.count(Lower(pattern)) || type.rfind("text/", 0) == 0) continue;
         ++matched;
+        named.insert(type);
         EXPECT_TRUE(offered.count(type)) << type << " (" << pattern << ")";
     }
-    EXPECT_GT(matched, 30);
+    EXPECT_GT(matched, 40);
+    for (const std::string& type : offered)
+        EXPECT_TRUE(named.count(type)) << type << " names no extension of the open dialog";
 }
 
 } // namespace

@@ -6,12 +6,14 @@
 // command buttons and in the log.
 #include "ui/ui_test_support.h"
 
+#include "app/core/dropped_files.h"
 #include "app/ui/add_progress_dialog.h"
 #include "app/ui/application.h"
 #include "app/ui/cover_window.h"
 #include "app/ui/file_adder.h"
 #include "app/ui/main_window.h"
 #include "app/ui/task_list.h"
+#include "fixtures/fixture_writer.h"
 
 #include <QAbstractButton>
 #include <QDialog>
@@ -20,6 +22,7 @@
 #include <QPlainTextEdit>
 #include <QSignalSpy>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <tuple>
@@ -120,6 +123,88 @@ private slots:
         QCOMPARE(StatusLine(), QString("3 files added, 1 skipped"));
         QCOMPARE(Log().count("***File open error: "), 1);
         QVERIFY(desktop_->Messages.shown.empty());
+    }
+
+    // A dropped folder with a file of every kind the program converts, each written with the
+    // codecs its container is known for: every one becomes a row.
+    void aDroppedFolderTakesEveryKindTheProgramConverts() {
+        const struct {
+            const char* name;
+            const char* video; // nullptr: none; "": the writer's choice
+            const char* audio;
+            const char* format = "";
+        } kinds[] = {
+            {"a.mp4", "", ""},
+            {"a.m4v", "", "", "mp4"},
+            {"a.mov", "", ""},
+            {"a.mkv", "", ""},
+            {"a.webm", "libvpx", "libvorbis"},
+            {"a.avi", "", ""},
+            {"a.flv", "flv", ""},
+            {"a.wmv", "wmv2", "wmav2"},
+            {"a.mpg", "", ""},
+            {"a.mpeg", "", ""},
+            {"a.vob", "", ""},
+            {"a.ts", "", ""},
+            {"a.m2ts", "", ""},
+            {"a.mts", "", ""},
+            {"a.dv", "dvvideo", "pcm_s16le"},
+            {"a.3gp", "", ""},
+            {"a.3g2", "", ""},
+            {"a.rm", "rv10", "ac3"},
+            {"a.ogv", "libtheora", "libvorbis"},
+            {"a.gif", "gif", nullptr},
+            {"a.mp3", nullptr, ""},
+            {"a.m4a", nullptr, ""},
+            {"a.aac", nullptr, ""},
+            {"a.wav", nullptr, ""},
+            {"a.flac", nullptr, "flac"},
+            {"a.ogg", nullptr, "libvorbis"},
+            {"a.oga", nullptr, "flac"},
+            {"a.opus", nullptr, "libopus"},
+            {"a.wma", nullptr, "wmav2"},
+            {"a.jpg", "", nullptr},
+            {"a.png", "", nullptr},
+            {"a.bmp", "", nullptr},
+        };
+        const fs::path root = folders_->Folder().Path() / "Everything";
+        fs::create_directories(root);
+        QStringList expected;
+        for (const auto& kind : kinds) {
+            fixtures::ClipSpec spec;
+            spec.format = kind.format;
+            if (kind.video) {
+                spec.video = fixtures::VideoSpec{};
+                spec.video->codec = kind.video;
+                spec.video->frameCount = 5;
+                spec.video->width = 176;
+                spec.video->height = 144;
+                if (std::string(kind.video) == "dvvideo") {
+                    spec.video->width = 720;
+                    spec.video->height = 576;
+                    spec.video->pixelFormat = AV_PIX_FMT_YUV420P;
+                }
+            }
+            if (kind.audio) {
+                spec.audio = fixtures::AudioSpec{};
+                spec.audio->codec = kind.audio;
+                spec.audio->durationSeconds = 0.2;
+                spec.audio->sampleRate = 48000;
+            }
+            const std::string path = (root / kind.name).string();
+            fixtures::WriteClip(path, spec);
+            expected << QString::fromStdString(path);
+        }
+        std::sort(expected.begin(), expected.end(), [](const QString& a, const QString& b) {
+            return app::NameOrderLess(a.toStdString(), b.toStdString());
+        });
+
+        QVERIFY(Drop({QString::fromStdString(root.string())}));
+        QStringList sources;
+        for (const auto& row : WaitForRows())
+            sources << QString::fromStdString(std::get<1>(row));
+        QCOMPARE(sources, expected);
+        QCOMPARE(Log().count("***File open error: "), 0);
     }
 
     // Three hundred files: the rows come in order, and the progress dialog waits for its half

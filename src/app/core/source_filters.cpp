@@ -14,12 +14,14 @@ std::vector<std::string> Patterns(std::initializer_list<const char*> extensions)
 
 const std::vector<TFileFilter>& SourceFileFilters() {
     static const std::vector<TFileFilter> filters = [] {
-        const auto video = Patterns({"AVI",  "AVM", "ASF", "WMV",  "AVS", "FLV", "MKV", "MOV",
-                                     "3GP",  "MP4", "MPG", "MPEG", "DAT", "OGM", "VOB", "RM",
-                                     "RMVB", "TS",  "TP",  "IFO",  "NSV", "SWF"});
-        const auto audio =
-            Patterns({"MP3", "AAC", "WAV", "WMA", "CDA", "FLAC", "M4A", "MID", "MKA", "MP2",
-                      "MPA", "MPC", "APE", "OFR", "OGG", "RA",   "WV",  "TTA", "AC3", "DTS"});
+        // The designed lists, then the kinds the program converts as well that they miss.
+        const auto video =
+            Patterns({"AVI", "AVM",  "ASF", "WMV",  "AVS",  "FLV", "MKV",  "MOV", "3GP", "MP4",
+                      "MPG", "MPEG", "DAT", "OGM",  "VOB",  "RM",  "RMVB", "TS",  "TP",  "IFO",
+                      "NSV", "SWF",  "M4V", "WEBM", "M2TS", "MTS", "DV",   "OGV", "3G2"});
+        const auto audio = Patterns({"MP3", "AAC", "WAV", "WMA", "CDA", "FLAC", "M4A", "MID",
+                                     "MKA", "MP2", "MPA", "MPC", "APE", "OFR",  "OGG", "RA",
+                                     "WV",  "TTA", "AC3", "DTS", "OGA", "OPUS"});
         const auto picture = Patterns({"BMP", "GIF", "JPEG", "JPG", "PNG"});
         std::vector<std::string> all = video;
         all.insert(all.end(), audio.begin(), audio.end());

@@ -1,6 +1,8 @@
 #pragma once
 // The filters of the open dialog of "&Add": a description and the name patterns of each, in
-// the order the dialog offers them. Patterns are matched without regard to case.
+// the order the dialog offers them. Patterns are matched without regard to case. The first
+// filter is every kind of file the program takes: a dropped folder gives the files it names,
+// and the desktop entry offers the program for their types (its test holds it to this list).
 
 #include <string>
 #include <vector>
