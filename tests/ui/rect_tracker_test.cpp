@@ -50,7 +50,9 @@ private slots:
     void theLeftEdgeStopsAtTheMinimumAndTheLimit() {
         tracker_->SetLimit(app::TBounds{90, 90, 200, 150});
         Press({102, 132}); // the left handle
-        MoveTo({80, 132});
+        MoveTo({92, 132}); // onto the limit's edge
+        QCOMPARE(tracker_->geometry(), QRect(90, 100, 75, 65));
+        MoveTo({80, 132}); // past it: the edge stays
         QCOMPARE(tracker_->geometry(), QRect(90, 100, 75, 65));
         MoveTo({200, 132});
         QCOMPARE(tracker_->geometry(), QRect(155, 100, 10, 65));

@@ -95,31 +95,39 @@ private slots:
     }
 
     // Output paths of 50 and 51 characters: the first is shown whole, the second shortened.
-    void longOutputNamesAreShortened() {
-        QTemporaryDir shortFolder(QStringLiteral("/tmp/t-XXXXXX"));
+    // The output label is one line of 283 pixels: a path that does not fit gives up the end
+    // of its folder, never the file's name; the whole path is the label's tip.
+    void longOutputNamesKeepTheirFileName() {
+        QTemporaryDir outputs(QStringLiteral("/tmp/t-XXXXXX"));
+        const QString folder = outputs.path() + "/Converted for the phone of the family";
         platform::IniStore(folders_->SettingsFile())
-            .WriteString("settings", "OutPutDir", shortFolder.path().toStdString());
-        const QString folder = shortFolder.path();
-        const int room = 50 - static_cast<int>(folder.size()) - int(sizeof "/_(new).mp4") + 1;
-        QVERIFY(room > 0);
-        std::map<int, QString> shown;
+            .WriteString("settings", "OutPutDir", folder.toStdString());
         std::vector<std::string> clips;
-        for (int extra : {0, 1}) {
-            clips.push_back(folders_->Folder().File(std::string(room + extra, 'n') + ".mp4"));
+        for (const char* name : {"a.mp4", "portrait_rotated.mp4"}) {
+            clips.push_back(folders_->Folder().File(name));
             std::filesystem::copy_file(clip_, clips.back());
         }
         AddRows(clips);
+        std::map<int, std::pair<QString, QString>> shown;
         QObject scope;
-        connect(&Run(), &RunController::progressShown, &scope,
-                [&](int job) { shown[job] = Label("lblOutput")->text(); });
+        connect(&Run(), &RunController::progressShown, &scope, [&](int job) {
+            shown[job] = {Label("lblOutput")->text(), Label("lblOutput")->toolTip()};
+        });
         Click(window_.get(), "btnStart");
         WaitForRunEnd();
-        const QString fifty = folder + '/' + QString(room, 'n') + "_(new).mp4";
-        QCOMPARE(fifty.size(), 50);
-        QCOMPARE(shown[0], fifty);
-        const QString fiftyOne = folder + '/' + QString(room + 1, 'n') + "_(new).mp4";
-        QCOMPARE(shown[1], fiftyOne.left(44) + "...mp4");
         QCOMPARE(Label("lblOutput")->width(), 283);
+        const QFontMetrics metrics = Label("lblOutput")->fontMetrics();
+        const QString names[] = {"a_(new).mp4", "portrait_rotated_(new).mp4"};
+        for (int job = 0; job < 2; ++job) {
+            const QString path = folder + '/' + names[job];
+            const auto& [text, tip] = shown[job];
+            QCOMPARE(tip, path);
+            QVERIFY2(metrics.horizontalAdvance(path) > 283, qPrintable(path));
+            QVERIFY2(text.startsWith("/tmp/t-") &&
+                         text.endsWith(QChar(0x2026) + ('/' + names[job])),
+                     qPrintable(text));
+            QVERIFY(metrics.horizontalAdvance(text) <= 283);
+        }
     }
 
     void failedJobWarnsAndTheNextConverts_data() {
