@@ -64,7 +64,9 @@ TEST_F(PictureWorkerTest, ServesThePictureAtEachTimeAndMergesWhatWaits) {
     EXPECT_EQ(burst.back().ticket, 10u);
     for (size_t i = 0; i < burst.size(); ++i) {
         EXPECT_EQ(burst[i].second, static_cast<int>(burst[i].ticket) - 1);
-        if (i > 0) EXPECT_GT(burst[i].ticket, burst[i - 1].ticket);
+        if (i > 0) {
+            EXPECT_GT(burst[i].ticket, burst[i - 1].ticket);
+        }
     }
     // One at a time, each is served.
     for (uint64_t ticket : {11u, 12u}) {
