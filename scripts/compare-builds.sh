@@ -7,8 +7,9 @@
 #   Rounds default to 7, clip seconds to 10; the runs default to presets 0, 1, 14, 16, 17, 19
 #   on the 720p clip and 5 on the 1080i clip (clip720.mp4, tv1080i.ts), which conversion_bench
 #   writes first.
-#   Without --instructions: wall and processor (user + system) time, the builds interleaved
-#   round by round so that a change in the machine's load weighs on both alike.
+#   Without --instructions: wall and processor (user + system) time, the cores the conversion
+#   kept busy (processor time over wall time) and its peak memory (resident set), the builds
+#   interleaved round by round so that a change in the machine's load weighs on both alike.
 #   With --instructions: the instructions each conversion executes, counted by valgrind's
 #   callgrind, which the machine's load does not disturb (one round is enough; slow).
 set -euo pipefail
@@ -37,9 +38,9 @@ for ((r = 1; r <= rounds; r++)); do
                 valgrind --tool=callgrind --callgrind-out-file=/dev/null "${convert[@]}" \
                     >/dev/null 2>"$work/log" || echo "preset $preset $side: failed" >&2
                 count=$(sed -n 's/.*Collected : \([0-9]*\).*/\1/p' "$work/log")
-                echo "$preset $side $count 0 0" >>"$work/results"
+                echo "$preset $side $count 0 0 0" >>"$work/results"
             else
-                /usr/bin/time -f "%e %U %S" -o "$work/time" "${convert[@]}" >/dev/null 2>&1 ||
+                /usr/bin/time -f "%e %U %S %M" -o "$work/time" "${convert[@]}" >/dev/null 2>&1 ||
                     echo "round $r preset $preset $side: failed" >&2
                 echo "$preset $side $(cat "$work/time")" >>"$work/results"
             fi
@@ -55,18 +56,25 @@ print(f"{sys.argv[2]} round(s), {sys.argv[3]} s clips; medians")
 if counting:
     print(f"{'preset':>6} {'instructions before':>20} {'after':>15} {'change':>8}")
 else:
-    print(f"{'preset':>6} {'wall before':>12} {'wall after':>11} {'change':>8} "
-          f"{'cpu before':>11} {'cpu after':>10} {'change':>8}")
+    print(f"{'preset':>6} {'wall before':>12} {'after':>6} {'change':>7} "
+          f"{'cpu before':>11} {'after':>6} {'change':>7} "
+          f"{'cores busy before':>18} {'after':>6} "
+          f"{'MiB before':>11} {'after':>6} {'change':>7}")
 for preset in dict.fromkeys(r[0] for r in rows):
     med = {}
     for side in ("before", "after"):
         sel = [r for r in rows if r[0] == preset and r[1] == side]
-        med[side] = (statistics.median(float(r[2]) for r in sel),
-                     statistics.median(float(r[3]) + float(r[4]) for r in sel))
-    (wb, cb), (wa, ca) = med["before"], med["after"]
+        wall = [float(r[2]) for r in sel]
+        cpu = [float(r[3]) + float(r[4]) for r in sel]
+        busy = [c / w for c, w in zip(cpu, wall) if w > 0] or [0]
+        med[side] = (statistics.median(wall), statistics.median(cpu), statistics.median(busy),
+                     statistics.median(float(r[5]) for r in sel) / 1024)
+    (wb, cb, bb, mb), (wa, ca, ba, ma) = med["before"], med["after"]
     if counting:
         print(f"{preset:>6} {wb:20.0f} {wa:15.0f} {100 * (wa / wb - 1):+7.2f}%")
     else:
-        print(f"{preset:>6} {wb:12.2f} {wa:11.2f} {100 * (wa / wb - 1):+7.1f}% "
-              f"{cb:11.2f} {ca:10.2f} {100 * (ca / cb - 1):+7.1f}%")
+        print(f"{preset:>6} {wb:12.2f} {wa:6.2f} {100 * (wa / wb - 1):+6.1f}% "
+              f"{cb:11.2f} {ca:6.2f} {100 * (ca / cb - 1):+6.1f}% "
+              f"{bb:18.2f} {ba:6.2f} "
+              f"{mb:11.1f} {ma:6.1f} {100 * (ma / mb - 1):+6.1f}%")
 PY

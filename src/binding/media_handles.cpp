@@ -10,6 +10,9 @@ void FreeAudioFifo(AVAudioFifo* fifo) {
 void FreeBitstreamFilter(AVBSFContext* filter) {
     if (filter) AV.av_bsf_free(&filter);
 }
+void FreeBufferPool(AVBufferPool* pool) {
+    if (pool) AV.av_buffer_pool_uninit(&pool);
+}
 void FreeCodecContext(AVCodecContext* context) {
     if (context) AV.avcodec_free_context(&context);
 }

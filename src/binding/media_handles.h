@@ -14,6 +14,7 @@
 
 struct AVAudioFifo;
 struct AVBSFContext;
+struct AVBufferPool;
 struct AVCodecContext;
 struct AVDictionary;
 struct AVFilterGraph;
@@ -29,6 +30,8 @@ namespace tarnwick::binding {
 // The release calls; each takes nullptr and does nothing then.
 void FreeAudioFifo(AVAudioFifo* fifo);
 void FreeBitstreamFilter(AVBSFContext* filter);
+// A pool lives on until the last buffer taken from it is given back.
+void FreeBufferPool(AVBufferPool* pool);
 void FreeCodecContext(AVCodecContext* context);
 void FreeDictionary(AVDictionary* dictionary);
 void FreeFilterGraph(AVFilterGraph* graph);
@@ -78,6 +81,7 @@ private:
 
 using AudioFifoHandle = MediaHandle<AVAudioFifo, &FreeAudioFifo>;
 using BitstreamFilterHandle = MediaHandle<AVBSFContext, &FreeBitstreamFilter>;
+using BufferPoolHandle = MediaHandle<AVBufferPool, &FreeBufferPool>;
 using CodecContextHandle = MediaHandle<AVCodecContext, &FreeCodecContext>;
 using DictionaryHandle = MediaHandle<AVDictionary, &FreeDictionary>;
 using FilterGraphHandle = MediaHandle<AVFilterGraph, &FreeFilterGraph>;

@@ -136,7 +136,8 @@ protected:
     bool LibrariesLoaded = false;
 
 private:
-    friend void DoLogForThread(TCustomAVConverter&, std::thread::id, int, const std::string&);
+    friend void DoLogForThread(TCustomAVConverter&, std::thread::id, const engine::TCustomFFmpeg*,
+                               int, const std::string&);
 
     // Frees the jobs now, or, for a job whose run is still going, stops it and keeps it until
     // it has reported its end. Call without EventLock.

@@ -100,17 +100,13 @@ void TCustomAVConverter::StopJobs() {
 void TCustomAVConverter::PauseJobs() {
     std::lock_guard lock(EventLock);
     for (int i = 0; i < JobCount(); ++i)
-        if (engine::TFFmpegThread* thread = Jobs[i].WorkerThread.load();
-            thread && !thread->Suspended())
-            thread->Suspend();
+        Jobs[i].Pause();
 }
 
 void TCustomAVConverter::ResumeJobs() {
     std::lock_guard lock(EventLock);
     for (int i = 0; i < JobCount(); ++i)
-        if (engine::TFFmpegThread* thread = Jobs[i].WorkerThread.load();
-            thread && thread->Suspended())
-            thread->Resume();
+        Jobs[i].Resume();
 }
 
 void TCustomAVConverter::DoBeforeHook(TFFmpeg& job, int64_t pts, THookAction& hookAction) {

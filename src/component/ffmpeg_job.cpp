@@ -53,9 +53,10 @@ std::vector<std::unique_ptr<TFFmpeg>> TFFmpegList::ExtractAll() {
     return all;
 }
 
-TFFmpeg* TFFmpegList::FindByRunnerThread(std::thread::id threadId) const {
+TFFmpeg* TFFmpegList::FindByThread(std::thread::id threadId,
+                                   const engine::TCustomFFmpeg* stageJob) const {
     for (const auto& job : jobs_)
-        if (job->RunnerThreadId.load() == threadId) return job.get();
+        if (job.get() == stageJob || job->RunnerThreadId.load() == threadId) return job.get();
     return nullptr;
 }
 

@@ -6,6 +6,10 @@
 #include <thread>
 #include <vector>
 
+namespace tarnwick::engine {
+class TCustomFFmpeg;
+}
+
 namespace tarnwick::component {
 
 class TFFmpeg;
@@ -27,8 +31,9 @@ public:
     std::unique_ptr<TFFmpeg> Extract(int index);
     // Takes every job out of the list.
     std::vector<std::unique_ptr<TFFmpeg>> ExtractAll();
-    // The first job in list order that runs (or ran) on the thread, or nullptr.
-    TFFmpeg* FindByRunnerThread(std::thread::id threadId) const;
+    // The first job in list order that runs (or ran) on the thread or whose run the thread works
+    // for as one of its stages (`stageJob`, the engine's mark of the thread), or nullptr.
+    TFFmpeg* FindByThread(std::thread::id threadId, const engine::TCustomFFmpeg* stageJob) const;
 
 private:
     void CheckIndex(int index) const;

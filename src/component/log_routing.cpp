@@ -5,6 +5,7 @@
 #include "component/av_converter.h"
 #include "component/ffmpeg_job.h"
 #include "component/log_list.h"
+#include "engine/run_thread.h"
 
 #include <algorithm>
 #include <cinttypes>
@@ -77,6 +78,7 @@ void LogCallback(void* object, int level, const char* format, va_list args) {
     PendingLines& pending = LogLines();
     std::lock_guard componentsLock(registry.lock);
     const std::thread::id threadId = std::this_thread::get_id();
+    const engine::TCustomFFmpeg* stageJob = engine::JobOfCurrentThread();
 
     char text[LogBufferSize] = {};
     size_t length = 0;
@@ -103,7 +105,7 @@ void LogCallback(void* object, int level, const char* format, va_list args) {
         const std::string lineText(line);
         // By index: a handler may remove a component from the list meanwhile.
         for (size_t i = 0; i < registry.components.size(); ++i)
-            DoLogForThread(*registry.components[i], threadId, engineLevel, lineText);
+            DoLogForThread(*registry.components[i], threadId, stageJob, engineLevel, lineText);
     };
     std::string_view rest(text, length);
     for (size_t feed = rest.find('\n'); feed != std::string_view::npos; feed = rest.find('\n')) {
@@ -125,12 +127,12 @@ void LogCallback(void* object, int level, const char* format, va_list args) {
 
 namespace tarnwick::component {
 
-void DoLogForThread(TCustomAVConverter& component, std::thread::id threadId, int level,
-                    const std::string& line) {
+void DoLogForThread(TCustomAVConverter& component, std::thread::id threadId,
+                    const engine::TCustomFFmpeg* stageJob, int level, const std::string& line) {
     // The lookup and the event under one hold of EventLock: the job cannot leave the list
     // in between.
     std::lock_guard lock(component.EventLock);
-    component.DoLog(component.Jobs.FindByRunnerThread(threadId), level, line);
+    component.DoLog(component.Jobs.FindByThread(threadId, stageJob), level, line);
 }
 
 } // namespace tarnwick::component

@@ -10,6 +10,10 @@
 #include <string>
 #include <thread>
 
+namespace tarnwick::engine {
+class TCustomFFmpeg;
+}
+
 namespace tarnwick::component {
 
 class TCustomAVConverter;
@@ -25,10 +29,11 @@ void UnregisterComponent(TCustomAVConverter& component);
 // The libraries' log callback (av_log_set_callback). Any thread.
 void LogCallback(void* object, int level, const char* format, va_list args);
 
-// Raises the component's OnLog for the first of its jobs that runs on the thread, or with no
-// job when none does. The level is on the engine's scale.
-void DoLogForThread(TCustomAVConverter& component, std::thread::id threadId, int level,
-                    const std::string& line);
+// Raises the component's OnLog for the first of its jobs that runs on the thread (as its worker,
+// or as a stage of its run: `stageJob`), or with no job when none does. The level is on the
+// engine's scale.
+void DoLogForThread(TCustomAVConverter& component, std::thread::id threadId,
+                    const engine::TCustomFFmpeg* stageJob, int level, const std::string& line);
 
 // Forgets every pending start of a line, of all threads.
 void ClearLogLines();

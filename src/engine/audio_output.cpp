@@ -1,4 +1,4 @@
-// The audio path of a re-encoded stream: sync against the input clock, channel, rate and
+// The sound work of a re-encoded stream: sync against the input clock, channel, rate and
 // sample-format conversion, and encoder frames cut from a FIFO.
 #include "engine/audio_output.h"
 
@@ -60,20 +60,11 @@ binding::ResamplerHandle MakeConverter(int outChannels, AVSampleFormat outFormat
     throw FFMpegException(text);
 }
 
-int FrameCapacity(const AVFrame* frame) {
-    if (!frame->buf[0]) return 0;
-    const int bytes = AV.av_get_bytes_per_sample(static_cast<AVSampleFormat>(frame->format));
-    const int perSample = AV.av_sample_fmt_is_planar(static_cast<AVSampleFormat>(frame->format))
-                              ? bytes
-                              : bytes * frame->ch_layout.nb_channels;
-    return perSample > 0 ? frame->linesize[0] / perSample : 0;
-}
-
 } // namespace
 
-TAudioOutput::TAudioOutput(AVCodecContext& encoder, int decoderRate, const TJobSettings& settings,
-                           TAudioWorkBuffers buffers, TPacketOutput& output, TRunHost& host)
-    : encoder_(encoder), settings_(settings), buffers_(buffers), output_(output), host_(host) {
+TAudioOutput::TAudioOutput(const AVCodecContext& encoder, int decoderRate,
+                           const TJobSettings& settings, TAudioWorkBuffers& buffers, TRunHost& host)
+    : encoder_(encoder), settings_(settings), buffers_(buffers), host_(host) {
     fifo_.reset(AV.av_audio_fifo_alloc(encoder.sample_fmt, encoder.ch_layout.nb_channels, 1024));
     frame_.reset(AV.av_frame_alloc());
     // The fixed text names the old FIFO's set-up call.
@@ -88,18 +79,17 @@ int64_t TAudioOutput::QueuedSamples() const {
 }
 
 double TAudioOutput::OutputTime() const {
-    if (encoder_.sample_rate <= 0) return output_.OutputTime();
+    if (encoder_.sample_rate <= 0) return 0;
     return static_cast<double>(syncOpts_ + QueuedSamples()) / encoder_.sample_rate;
 }
 
-void TAudioOutput::Output(AVFrame* samples, TInputStreamDecoder& source,
-                          const TInputStreamDecoder& sync) {
+void TAudioOutput::Output(const TSoundChunk& sound, TSoundSource& source, TSampleSink& sink) {
     const TJobSettings& s = settings_;
     TSampleBuffer& converted = buffers_.Converted;
+    AVFrame* samples = sound.Samples;
     const auto decFormat = static_cast<AVSampleFormat>(samples->format);
     const int decChannels = samples->ch_layout.nb_channels;
-    const int decRate =
-        samples->sample_rate > 0 ? samples->sample_rate : source.Decoder().sample_rate;
+    const int decRate = samples->sample_rate > 0 ? samples->sample_rate : sound.DecoderRate;
     const AVSampleFormat encFormat = encoder_.sample_fmt;
     const int encChannels = encoder_.ch_layout.nb_channels;
     const int encRate = encoder_.sample_rate;
@@ -156,18 +146,19 @@ void TAudioOutput::Output(AVFrame* samples, TInputStreamDecoder& source,
 
     // The output window, to the sample: what lies before the start or past the recording time.
     const int64_t firstSample =
-        std::llround(static_cast<double>(source.Pts() - s.StartTime) / 1000000.0 * decRate);
+        std::llround(static_cast<double>(sound.Pts - s.StartTime) / 1000000.0 * decRate);
     int64_t endSample = firstSample + chunk;
     if (s.RecordingTime != std::numeric_limits<int64_t>::max())
         endSample = std::min<int64_t>(
             endSample, std::llround(static_cast<double>(s.RecordingTime) / 1000000.0 * decRate));
     const int64_t windowStart =
-        source.BeforeOutputStart() ? std::max<int64_t>(firstSample, 0) : firstSample;
+        source.Window.BeforeStart(sound.Pts) ? std::max<int64_t>(firstSample, 0) : firstSample;
     if (endSample <= windowStart) return;
     chunk = static_cast<int>(endSample - firstSample);
     skipSamples(static_cast<int>(windowStart - firstSample));
     const double cutSeconds = static_cast<double>(windowStart - firstSample) / decRate;
-    const double syncTime = static_cast<double>(sync.Pts() - s.StartTime) / 1000000.0 + cutSeconds;
+    const double syncTime =
+        static_cast<double>(sound.SyncPts - s.StartTime) / 1000000.0 + cutSeconds;
 
     if (s.AudioSyncMethod != 0) {
         AudioSyncInput in;
@@ -176,7 +167,7 @@ void TAudioOutput::Output(AVFrame* samples, TInputStreamDecoder& source,
         in.decoderRate = decRate;
         in.syncOpts = syncOpts_;
         in.queuedSamples = QueuedSamples();
-        in.isStart = source.IsStart();
+        in.isStart = source.IsStart;
         in.driftThreshold = s.AudioDriftThreshold;
         in.method = s.AudioSyncMethod;
         in.chunkSamples = chunk;
@@ -192,7 +183,7 @@ void TAudioOutput::Output(AVFrame* samples, TInputStreamDecoder& source,
                 host_.Log(1, text);
             }
             if (chunk == 0) return;
-            if (decision.clearIsStart) source.EndStart();
+            if (decision.clearIsStart) source.IsStart = false;
             break;
         }
         case AudioSyncDecision::Action::Insert: {
@@ -205,7 +196,7 @@ void TAudioOutput::Output(AVFrame* samples, TInputStreamDecoder& source,
                                decFormat);
             input = silence.Planes.data();
             chunk += silent;
-            if (decision.clearIsStart) source.EndStart();
+            if (decision.clearIsStart) source.IsStart = false;
             if (s.Verbose > 2) {
                 std::snprintf(text, sizeof text, "adding %d audio samples of silence",
                               static_cast<int>(static_cast<int64_t>(decision.delta)));
@@ -262,11 +253,11 @@ void TAudioOutput::Output(AVFrame* samples, TInputStreamDecoder& source,
     while (true) {
         const int waiting = AV.av_audio_fifo_size(fifo_);
         const int take = frameSamples ? frameSamples : waiting;
-        if (take <= 0 || waiting < take || !EncodeFromFifo(take, take)) break;
+        if (take <= 0 || waiting < take || !SendFromFifo(take, take, sink)) break;
     }
 }
 
-void TAudioOutput::Drain() {
+void TAudioOutput::Drain(TSampleSink& sink) {
     const int encChannels = encoder_.ch_layout.nb_channels;
     // What the resampler still holds back belongs to the end of the stream.
     if (resampler_) {
@@ -291,41 +282,27 @@ void TAudioOutput::Drain() {
                             (AV_CODEC_CAP_SMALL_LAST_FRAME | AV_CODEC_CAP_VARIABLE_FRAME_SIZE)));
     while (const int waiting = AV.av_audio_fifo_size(fifo_)) {
         const int take = frameSamples ? std::min(waiting, frameSamples) : waiting;
-        if (!EncodeFromFifo(take, shortFrameAllowed ? take : frameSamples)) break;
+        if (!SendFromFifo(take, shortFrameAllowed ? take : frameSamples, sink)) break;
     }
-    if (output_.Encode(nullptr) < 0) throw FFMpegException("Audio encoding failed");
 }
 
-bool TAudioOutput::EncodeFromFifo(int samples, int length) {
-    AVFrame* frame = EncoderFrame(length);
-    if (AV.av_audio_fifo_read(fifo_, FifoData(frame->extended_data), samples) < samples)
+bool TAudioOutput::SendFromFifo(int samples, int length, TSampleSink& sink) {
+    if (!frames_.GetSamples(frame_, encoder_.sample_fmt, encoder_.ch_layout, encoder_.sample_rate,
+                            length))
+        throw FFMpegException("av_frame_get_buffer fail");
+    AVFrame* frame = frame_;
+    if (AV.av_audio_fifo_read(fifo_, FifoData(frame->extended_data), samples) < samples) {
+        AV.av_frame_unref(frame);
         return false;
+    }
     if (length > samples)
         AV.av_samples_set_silence(frame->extended_data, samples, length - samples,
                                   encoder_.ch_layout.nb_channels, encoder_.sample_fmt);
     frame->pts =
         AV.av_rescale_q(syncOpts_, AVRational{1, encoder_.sample_rate}, encoder_.time_base);
-    if (output_.Encode(frame) < 0) throw FFMpegException("Audio encoding failed");
+    sink.TakeSamples(frame);
     syncOpts_ += length;
     return true;
-}
-
-AVFrame* TAudioOutput::EncoderFrame(int samples) {
-    AVFrame* frame = frame_;
-    int result = 0;
-    if (FrameCapacity(frame) < samples) {
-        AV.av_frame_unref(frame);
-        frame->format = encoder_.sample_fmt;
-        frame->sample_rate = encoder_.sample_rate;
-        result = AV.av_channel_layout_copy(&frame->ch_layout, &encoder_.ch_layout);
-        frame->nb_samples = samples;
-        if (result >= 0) result = AV.av_frame_get_buffer(frame, 0);
-    } else {
-        frame->nb_samples = samples;
-        result = AV.av_frame_make_writable(frame);
-    }
-    if (result < 0) throw FFMpegException("av_frame_get_buffer fail");
-    return frame;
 }
 
 } // namespace tarnwick::engine

@@ -1,15 +1,15 @@
 // Last steps of the setup: the stream mapping listing, the encoders and decoders opened under
 // the codec lock and registered, metadata maps, bitstream filters and the output headers.
+#include "engine/transcode_run.h"
+
 #include "engine/custom_ffmpeg.h"
 
 #include "binding/media_libraries.h"
 #include "engine/setup_failure.h"
-#include "platform/codec_lock.h"
 #include "platform/convert.h"
 #include "platform/ffmpeg_exception.h"
 
 #include <cstring>
-#include <mutex>
 
 namespace tarnwick::engine {
 
@@ -31,11 +31,11 @@ constexpr TMetadataKey MappedMetadata[] = {
 
 } // namespace
 
-void TCustomFFmpeg::LogStreamMapping(const TTranscodeTables& run) {
-    if (Verbose < 0 || !LogHandler) return;
+void TTranscodeRun::LogStreamMapping() {
+    if (settings_.Verbose < 0 || !log_) return;
     Log(1, "Stream mapping:");
-    for (const TOutputStreamRecord& ost : run.OutputStreams) {
-        const TInputStreamRecord& source = run.InputStreams[ost.SourceIndex];
+    for (const TOutputStreamRecord& ost : outputStreams_) {
+        const TInputStreamRecord& source = inputStreams_[ost.SourceIndex];
         LogFormat(1, "  Stream #%d.%d -> #%d.%d", source.FileIndex, source.StreamIndex,
                   ost.FileIndex, ost.StreamIndex);
         if (ost.SyncInput != &source)
@@ -45,7 +45,7 @@ void TCustomFFmpeg::LogStreamMapping(const TTranscodeTables& run) {
 
 // Options that the encoder or muxer left in its dictionary were not taken; each is told once
 // per run, however many streams carried it.
-void TCustomFFmpeg::ReportUnusedOptions(const AVDictionary* options, const char* kind,
+void TTranscodeRun::ReportUnusedOptions(const AVDictionary* options, const char* kind,
                                         const char* name, std::set<std::string>& reported) {
     const AVDictionaryEntry* entry = nullptr;
     while ((entry = AV.av_dict_get(options, "", entry, AV_DICT_IGNORE_SUFFIX))) {
@@ -54,8 +54,8 @@ void TCustomFFmpeg::ReportUnusedOptions(const AVDictionary* options, const char*
     }
 }
 
-void TCustomFFmpeg::OpenOutputEncoders(TTranscodeTables& run, std::set<std::string>& reported) {
-    for (TOutputStreamRecord& ost : run.OutputStreams) {
+void TTranscodeRun::OpenOutputEncoders(std::set<std::string>& reported) {
+    for (TOutputStreamRecord& ost : outputStreams_) {
         if (!ost.EncodingNeeded) continue;
         AVCodecContext* encoder = ost.Encoder;
         // The context was made for the encoder chosen by name: an id alone may name another
@@ -67,20 +67,15 @@ void TCustomFFmpeg::OpenOutputEncoders(TTranscodeTables& run, std::set<std::stri
                             ost.StreamIndex);
         binding::DictionaryHandle options;
         if (encoder->codec_type >= 0 && encoder->codec_type < MediaTypeCount)
-            AV.av_dict_copy(options.Receive(), EncoderPrivateOptions[encoder->codec_type], 0);
-        int result;
-        {
-            std::lock_guard lock(platform::CodecLock());
-            result = AV.avcodec_open2(encoder, codec, options.Receive());
-            if (result >= 0) RegisterEncoder(encoder);
-        }
+            AV.av_dict_copy(options.Receive(), job_.EncoderPrivateOptions[encoder->codec_type], 0);
+        const int result = codecs_.Open(encoder, codec, options.Receive());
         if (result >= 0) ReportUnusedOptions(options, "encoder", codec->name, reported);
         if (result < 0)
             FailWithNumbers(
                 "Error while opening codec for output stream #%d.%d - maybe incorrect parameters "
                 "such as bit_rate, rate, width or height",
                 ost.FileIndex, ost.StreamIndex);
-        GlobalHeaderBytes += encoder->extradata_size;
+        globalHeaderBytes_ += encoder->extradata_size;
         // The muxer learns the encoder's parameters from the stream before the header.
         if (AV.avcodec_parameters_from_context(ost.Stream->codecpar, encoder) < 0)
             throw FFMpegException("av_mallocz fail");
@@ -88,8 +83,8 @@ void TCustomFFmpeg::OpenOutputEncoders(TTranscodeTables& run, std::set<std::stri
     }
 }
 
-void TCustomFFmpeg::OpenInputDecoders(TTranscodeTables& run) {
-    for (TInputStreamRecord& ist : run.InputStreams) {
+void TTranscodeRun::OpenInputDecoders() {
+    for (TInputStreamRecord& ist : inputStreams_) {
         if (!ist.DecodingNeeded) continue;
         AVCodecContext* decoder = ist.Decoder;
         const AVCodec* codec = AV.avcodec_find_decoder(decoder->codec_id);
@@ -110,34 +105,28 @@ void TCustomFFmpeg::OpenInputDecoders(TTranscodeTables& run) {
                 AV.av_dict_set(options.Receive(), "downmix", description, 0);
             AV.av_channel_layout_uninit(&layout);
         }
-        int result;
-        {
-            std::lock_guard lock(platform::CodecLock());
-            result = AV.avcodec_open2(decoder, codec, options.Receive());
-            if (result >= 0) RegisterDecoder(decoder);
-        }
-        if (result < 0)
+        if (codecs_.Open(decoder, codec, options.Receive()) < 0)
             FailWithNumbers("Error while opening codec for input stream #%d.%d", ist.FileIndex,
                             ist.StreamIndex);
     }
 }
 
-void TCustomFFmpeg::ApplyMetaDataMaps(const TTranscodeTables& run) {
-    for (int i = 0; i < MetaDataMapCount; ++i) {
-        const TMetaDataMap& map = MetaDataMaps[i];
+void TTranscodeRun::ApplyMetaDataMaps() {
+    for (int i = 0; i < job_.MetaDataMapCount; ++i) {
+        const TMetaDataMap& map = job_.MetaDataMaps[i];
         char text[256];
-        if (map.OutFile < 0 || map.OutFile >= run.OutputFileCount) {
+        if (map.OutFile < 0 || map.OutFile >= outputFileCount_) {
             std::snprintf(text, sizeof text, "Invalid output file index %d map_meta_data(%d,%d)",
                           map.OutFile, map.OutFile, map.InFile);
             throw FFMpegException(text);
         }
-        if (map.InFile < 0 || map.InFile >= run.InputFileCount) {
+        if (map.InFile < 0 || map.InFile >= inputFileCount_) {
             std::snprintf(text, sizeof text, "Invalid input file index %d map_meta_data(%d,%d)",
                           map.InFile, map.OutFile, map.InFile);
             throw FFMpegException(text);
         }
-        const AVDictionary* from = run.InputFiles[map.InFile]->metadata;
-        AVDictionary** to = &run.OutputFiles[map.OutFile]->metadata;
+        const AVDictionary* from = inputFiles_[map.InFile]->metadata;
+        AVDictionary** to = &outputFiles_[map.OutFile]->metadata;
         for (const TMetadataKey& key : MappedMetadata) {
             const AVDictionaryEntry* entry = AV.av_dict_get(from, key.Name, nullptr, 0);
             if (!entry) continue;
@@ -149,18 +138,18 @@ void TCustomFFmpeg::ApplyMetaDataMaps(const TTranscodeTables& run) {
 
 // Each stream's chain of bitstream filters, fed with the stream's parameters; what the last one
 // puts out is what the muxer gets.
-void TCustomFFmpeg::OpenBitstreamFilters(TTranscodeTables& run) {
-    for (TOutputStreamRecord& ost : run.OutputStreams)
-        ost.Output.OpenBitstreamFilters(BitstreamFilterTable[ost.FileIndex][ost.StreamIndex],
+void TTranscodeRun::OpenBitstreamFilters() {
+    for (TOutputStreamRecord& ost : outputStreams_)
+        ost.Output.OpenBitstreamFilters(job_.BitstreamFilterTable[ost.FileIndex][ost.StreamIndex],
                                         ost.FileIndex);
 }
 
-void TCustomFFmpeg::WriteHeaders(TTranscodeTables& run, std::set<std::string>& reported) {
+void TTranscodeRun::WriteHeaders(std::set<std::string>& reported) {
     bool allRtp = true;
-    for (int f = 0; f < run.OutputFileCount; ++f) {
-        AVFormatContext* output = run.OutputFiles[f];
+    for (int f = 0; f < outputFileCount_; ++f) {
+        AVFormatContext* output = outputFiles_[f];
         binding::DictionaryHandle options;
-        AV.av_dict_copy(options.Receive(), MuxerPrivateOptions, 0);
+        AV.av_dict_copy(options.Receive(), job_.MuxerPrivateOptions, 0);
         const int result = AV.avformat_write_header(output, options.Receive());
         if (result >= 0) ReportUnusedOptions(options, "muxer", output->oformat->name, reported);
         if (result < 0) {
@@ -172,9 +161,9 @@ void TCustomFFmpeg::WriteHeaders(TTranscodeTables& run, std::set<std::string>& r
         }
         allRtp = allRtp && std::strcmp(output->oformat->name, "rtp") == 0;
     }
-    if (allRtp && LogHandler) {
+    if (allRtp && log_) {
         char sdp[2048] = {};
-        AV.av_sdp_create(run.OutputFiles, run.OutputFileCount, sdp, sizeof sdp);
+        AV.av_sdp_create(outputFiles_, outputFileCount_, sdp, sizeof sdp);
         Log(1, "SDP: " + platform::Trim(sdp));
     }
 }

@@ -1,6 +1,6 @@
-#include "engine/custom_ffmpeg.h"
+#include "engine/codec_registry.h"
 
-#include "binding/media_libraries.h"
+#include "binding/media_functions.h"
 #include "platform/codec_lock.h"
 
 #include <algorithm>
@@ -10,39 +10,28 @@ namespace tarnwick::engine {
 
 using binding::AV;
 
-namespace {
+TCodecRegistry::~TCodecRegistry() { CloseAll(); }
 
-void Unregister(std::list<AVCodecContext*>& registry, AVCodecContext* context) {
-    auto entry = std::find(registry.begin(), registry.end(), context);
-    if (entry != registry.end()) registry.erase(entry);
+int TCodecRegistry::Open(AVCodecContext* context, const AVCodec* codec, AVDictionary** options) {
+    std::lock_guard lock(platform::CodecLock());
+    const int result = AV.avcodec_open2(context, codec, options);
+    if (result >= 0) open_.push_front(context);
+    return result;
 }
 
-} // namespace
-
-void TCustomFFmpeg::RegisterEncoder(AVCodecContext* encoder) { OpenEncoders.push_front(encoder); }
-void TCustomFFmpeg::UnregisterEncoder(AVCodecContext* encoder) {
-    Unregister(OpenEncoders, encoder);
-}
-void TCustomFFmpeg::RegisterDecoder(AVCodecContext* decoder) { OpenDecoders.push_front(decoder); }
-void TCustomFFmpeg::UnregisterDecoder(AVCodecContext* decoder) {
-    Unregister(OpenDecoders, decoder);
-}
-
-void TCustomFFmpeg::CloseRegisteredEncoders() {
-    for (AVCodecContext* encoder : OpenEncoders) {
-        AV.av_freep(&encoder->stats_in);
+void TCodecRegistry::Close(AVCodecContext* context) {
+    AV.av_freep(&context->stats_in);
+    {
         std::lock_guard lock(platform::CodecLock());
-        AV.avcodec_close(encoder);
+        AV.avcodec_close(context);
     }
-    OpenEncoders.clear();
+    const auto entry = std::find(open_.begin(), open_.end(), context);
+    if (entry != open_.end()) open_.erase(entry);
 }
 
-void TCustomFFmpeg::CloseRegisteredDecoders() {
-    for (AVCodecContext* decoder : OpenDecoders) {
-        std::lock_guard lock(platform::CodecLock());
-        AV.avcodec_close(decoder);
-    }
-    OpenDecoders.clear();
+void TCodecRegistry::CloseAll() {
+    while (!open_.empty())
+        Close(open_.front());
 }
 
 } // namespace tarnwick::engine

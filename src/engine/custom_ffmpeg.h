@@ -3,20 +3,17 @@
 // maps, and the run entry. Its member functions live in several files by topic.
 //
 // Threads: options are applied and files opened on the owner's thread; the run happens on the
-// job's worker thread (or the caller's thread when not threaded). A job is used by one thread
-// at a time, except Stop, which any thread may call.
+// job's worker thread (or the caller's thread when not threaded), which runs it as stages on
+// threads of its own (transcode_run.h). A job is used by one thread at a time, except Stop,
+// Pause and Resume, which any thread may call.
 
 #include "binding/frame_hooks.h"
 #include "binding/media_handles.h"
 #include "binding/media_headers.h"
-#include "binding/scaler_buffer.h"
 #include "engine/engine_types.h"
 #include "engine/ffmpeg_thread.h"
 #include "engine/job_settings.h"
 #include "engine/output_file_origin.h"
-#include "engine/run_host.h"
-#include "engine/sample_buffer.h"
-#include "engine/transcode_records.h"
 #include "platform/bitmap24.h"
 #include "platform/thread_priority.h"
 
@@ -28,8 +25,8 @@
 #include <deque>
 #include <functional>
 #include <limits>
-#include <list>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <string>
 #include <vector>
@@ -37,6 +34,7 @@
 namespace tarnwick::engine {
 
 class TCustomFFmpeg;
+class TTranscodeRun;
 
 // The five handlers; each is called only when set.
 using TBeforeHookHandler =
@@ -52,9 +50,7 @@ using TTerminateHandler = std::function<void(TCustomFFmpeg& job)>;
 
 inline constexpr int64_t NoTimestamp = std::numeric_limits<int64_t>::min();
 
-// The job is the host of its run's stages (run_host.h): they reach its log, its pause gate, its
-// stop request and its picture hooks through that interface alone.
-class TCustomFFmpeg : public TJobSettings, public TRunHost {
+class TCustomFFmpeg : public TJobSettings {
 public:
     TCustomFFmpeg();
     virtual ~TCustomFFmpeg();
@@ -82,16 +78,16 @@ public:
     // be told from a finished file. Devices, pipes and links are left alone.
     void DiscardOutputFiles();
     void Finish();
-    // Any thread: asks the run to end at its next poll; wakes a paused worker thread.
+    // Any thread: asks the run to end at its next poll; resumes a paused run so that it can.
     void Stop();
+    // Any thread: holds every stage of the run at its next pause point (the worker thread last,
+    // at its gate), or lets them go on. Nothing without a worker thread.
+    void Pause();
+    void Resume();
     void SetVerbose(int level);
-    // The run thread calls this at the top of every loop iteration and before every duplicated
-    // frame: it waits there while the worker thread is paused.
-    void PassPauseGate() override;
-    bool StopPending() const override { return StopRequested; }
 
     // The engine's own log line through LogHandler (level -1 ends a run, 0 to 3 ordinary).
-    void Log(int level, const std::string& text) override;
+    void Log(int level, const std::string& text);
     void LogFormat(int level, const char* format, ...) __attribute__((format(printf, 3, 4)));
 
     // ---- Tables (job_tables.cpp): refuse an addition past a table's capacity ----
@@ -253,100 +249,9 @@ public:
     void SetTarget(const std::string& value);
 
     // ---- Transcode (transcode*.cpp) ----
+    // Makes the run (transcode_run.h) and executes it; raises its failure.
     void Transcode(AVFormatContext** outputFiles, int outputFileCount, AVFormatContext** inputFiles,
                    int inputFileCount, TStreamMap* streamMaps, int streamMapCount);
-    // Close every codec the last run left open (after an error), under the codec lock.
-    void CloseRegisteredEncoders();
-    void CloseRegisteredDecoders();
-
-    // ---- Transcode run: setup, loop, routing, progress (transcode_setup.cpp,
-    // stream_parameters.cpp, codec_opening.cpp, transcode_loop.cpp, decode_packet.cpp,
-    // progress_report.cpp, codec_registry.cpp). All of it runs on the run thread. A packet's
-    // way through the stages of the run's records (transcode_records.h) is routed here: read
-    // by the loop, decoded by its stream's TInputStreamDecoder (or copied), pictures through
-    // the stream's TVideoPath, then each output's TVideoOutput or TAudioOutput, and every
-    // packet through the output's TPacketOutput into the muxer. ----
-    // Takes one packet of `ist` (its timestamps corrected) to every output stream whose source
-    // it is: copied as it is, or decoded and each frame fed to the re-encoded outputs. Returns
-    // 0, or -1 when the decoder refused the packet.
-    int DecodePacket(TInputStreamRecord& ist, int index, TTranscodeTables& run,
-                     const AVPacket& packet);
-    // The end of the input for a decoded stream: the frames its decoder still holds, the
-    // pictures its video path kept back, then what the outputs it feeds still hold. Returns 0,
-    // or -1 when the decoder failed at its end (everything after it is drained all the same).
-    int DrainInputStream(TInputStreamRecord& ist, int index, TTranscodeTables& run);
-    // A packet made for output stream `ost` (in its stream's time base) through the stream's
-    // bitstream filters into the muxer. The packet is consumed (left blank) in every case;
-    // raises on a failed write.
-    void WritePacket(AVPacket* packet, TOutputStreamRecord& ost);
-    void ProgressReport(TTranscodeTables& run, bool final);
-    // One line of per-frame video statistics into the VstatsFileName file.
-    void WriteFrameStatistics(const TOutputStreamRecord& ost, int frameSize);
-    // The open-codec registry: every codec context the run opened, newest first, so that the
-    // run entry can close what an error left open.
-    void RegisterEncoder(AVCodecContext* encoder);
-    void UnregisterEncoder(AVCodecContext* encoder);
-    void RegisterDecoder(AVCodecContext* decoder);
-    void UnregisterDecoder(AVCodecContext* decoder);
-    // Frees what the run's tables hold (not the codec contexts, which the job owns).
-    void ReleaseRun(TTranscodeTables& run);
-
-    // Steps of the run, in the order they happen.
-    void SetUpRun(TTranscodeTables& run, const TStreamMap* streamMaps, int streamMapCount);
-    void BuildInputTables(TTranscodeTables& run);
-    void CheckOutputs(const TTranscodeTables& run, const TStreamMap* streamMaps,
-                      int streamMapCount);
-    void BuildOutputTable(TTranscodeTables& run, const TStreamMap* streamMaps, int streamMapCount);
-    // The first stream of the program that no output takes yet and that can feed an output
-    // stream of the type, copied or re-encoded; -1 when none can.
-    int FindProgramStream(const TTranscodeTables& run, AVMediaType type, bool copy) const;
-    void PrepareOutputStream(TTranscodeTables& run, int n);
-    void PrepareStreamCopy(const TTranscodeTables& run, TOutputStreamRecord& ost,
-                           const TInputStreamRecord& ist);
-    // Makes the output's re-encoding stage (and the source's video path, once per stream).
-    void PrepareEncoding(TOutputStreamRecord& ost, TInputStreamRecord& ist);
-    static void GiveSubtitleHeader(AVCodecContext* encoder, const AVCodecParameters* source);
-    void OpenPassLogFile(TOutputStreamRecord& ost, int n);
-    void LogStreamMapping(const TTranscodeTables& run);
-    void OpenOutputEncoders(TTranscodeTables& run, std::set<std::string>& reportedOptions);
-    void OpenInputDecoders(TTranscodeTables& run);
-    void ReportUnusedOptions(const AVDictionary* options, const char* kind, const char* name,
-                             std::set<std::string>& reportedOptions);
-    void ApplyMetaDataMaps(const TTranscodeTables& run);
-    void OpenBitstreamFilters(TTranscodeTables& run);
-    void WriteHeaders(TTranscodeTables& run, std::set<std::string>& reportedOptions);
-    void RunMainLoop(TTranscodeTables& run);
-    int ChooseInputFile(const TTranscodeTables& run, double& outputTimeMin) const;
-    void CorrectTimestamps(TInputStreamRecord& ist, AVPacket* packet);
-    // "Error while decoding stream #%d.%d": raised with ExitOnError, else logged.
-    void ReportDecodingFailure(const TInputStreamRecord& ist);
-    void CopyPacket(TInputStreamRecord& ist, int index, TTranscodeTables& run,
-                    const AVPacket& packet);
-    // Hands one frame (a decoded sound chunk, or a picture of the stream's video path) to
-    // every re-encoded output of the stream.
-    void FeedEncoders(int index, TTranscodeTables& run, TInputStreamRecord& ist, AVFrame* frame);
-    int DecodeSubtitle(TInputStreamRecord& ist, int index, TTranscodeTables& run,
-                       const AVPacket& packet);
-    void DrainEncoders(int index, TTranscodeTables& run);
-    void EndRun(TTranscodeTables& run);
-
-    // ---- Video path (video_preprocess.cpp; the stages in video_path.h, video_output.h) ----
-    // Deinterlace and frame hooks on a decoded picture at `pts` (µs); may point its planes at a
-    // processed copy.
-    void PreprocessPicture(AVFrame* picture, int64_t pts) override;
-    // One picture of the source `ist` for the re-encoded video output `ost`: synced by the
-    // clock of the output's sync input. Returns the encoded size of the last frame written, 0
-    // for none.
-    int VideoOutput(TOutputStreamRecord& ost, TInputStreamRecord& ist, AVFrame* picture);
-
-    // ---- Audio path (the stage in audio_output.h) ----
-    // One decoded chunk of `ist` (volume applied) for the re-encoded audio output `ost`.
-    void AudioOutput(TOutputStreamRecord& ost, TInputStreamRecord& ist, AVFrame* samples);
-
-    // ---- Subtitle path (subtitle_output.cpp) ----
-    // `pts` in ist.Stream->time_base (AV_NOPTS_VALUE when the packet had none).
-    void WriteSubtitle(TOutputStreamRecord& ost, int64_t pts, AVSubtitle* subtitle,
-                       TInputStreamRecord& ist);
 
     // ======== 1. File and map tables ========
     std::array<binding::InputContextHandle, MaxFiles> InputFiles{};
@@ -420,41 +325,42 @@ public:
     TProgressHandler ProgressHandler;
     TTerminateHandler TerminateHandler;
 
-    // ======== Hook state of the video path ========
+    // The frame-hook modules "vhook" configured, in order; a run calls them on its pictures.
+    binding::FrameHookList FrameHookList;
+
+    // ======== What the last run ended with (its run keeps them while it goes on and hands
+    // them back at its end) ========
+    // Hook state of the video path: decoded pictures seen, the last answer.
     int32_t HookFrameNumber = 0;
     THookAction HookAction = haContinue;
-    // Working copy of the decoded picture (deinterlaced, hooked); a picture with buffers of its
-    // own, since the encoders and filters that take it may keep references to them.
-    binding::FrameHandle HookBuffer;
-    std::unique_ptr<platform::Bitmap24> HookBitmap;
-    int32_t HookBitmapBitsPerPixel = 24;
-    AVPixelFormat HookRgbPixFmt = AV_PIX_FMT_BGR24;
-    binding::ScalerPictureBuffer RgbBuffer;
-    binding::ScalerHandle ToRgbContext;
-    binding::ScalerHandle FromRgbContext;
+    // Why the last filter graph configuration failed.
     std::string FilterErrorText;
     int32_t FramesDuplicated = 0;
     int32_t FramesDropped = 0;
-
-    // ======== Work buffers of the audio and subtitle paths (made at first need, kept for
-    // later runs of the job, released by FreeJobResources) ========
-    TSampleBuffer AudioBuf;      // resampler or sample-format converter output
-    TSampleBuffer SilenceBuffer; // silence followed by a chunk, when the sync adds some
-    binding::LibraryMemoryHandle SubtitleEncodeBuffer; // SubtitleEncodeBufferSize bytes
-    static constexpr int SubtitleEncodeBufferSize = 65536;
-    void ReleaseMediaPathBuffers();
-
-    // ======== Transcode run state (counters for the progress report, codec registry) ========
-    int64_t TimerStart = 0; // av_gettime when the main loop starts
     int64_t VideoBytes = 0; // video packet bytes produced (encoded or copied)
     int64_t AudioBytes = 0;
     int64_t GlobalHeaderBytes = 0; // sum of the encoders' extra data sizes
-    std::array<int32_t, 52> QpHistogramCounts{};
-    std::list<AVCodecContext*> OpenEncoders;
-    std::list<AVCodecContext*> OpenDecoders;
 
 private:
+    friend class TRunAttachment;
+
     std::unique_ptr<TFFmpegThread> worker_;
+    // The run in progress, which Pause and Resume reach (TRunAttachment); guarded by runLock_.
+    std::mutex runLock_;
+    TTranscodeRun* run_ = nullptr;
+};
+
+// While it lives, the job's Pause, Resume and Stop reach `run`, and a pause that came first
+// holds it.
+class TRunAttachment {
+public:
+    TRunAttachment(TCustomFFmpeg& job, TTranscodeRun& run);
+    ~TRunAttachment();
+    TRunAttachment(const TRunAttachment&) = delete;
+    TRunAttachment& operator=(const TRunAttachment&) = delete;
+
+private:
+    TCustomFFmpeg& job_;
 };
 
 } // namespace tarnwick::engine

@@ -53,19 +53,6 @@ void TInputStreamDecoder::EmulateRealTime() {
 void TInputStreamDecoder::Restart() {
     pts_ = 0;
     nextPts_ = AV_NOPTS_VALUE;
-    isStart_ = true;
-}
-
-// Data before the start time is not output, nor data past the recording time that the loop read
-// while another stream caught up or that a decoder held back until its end.
-bool TInputStreamDecoder::InOutputWindow() const {
-    return (window_.StartTime == 0 || pts_ >= window_.StartTime) &&
-           pts_ - window_.StartTime < window_.RecordingTime;
-}
-
-// The end of the window is the paths' own business: they cut it to the picture and the sample.
-bool TInputStreamDecoder::BeforeOutputStart() const {
-    return (window_.StartTime != 0 || window_.CutBeforeStart) && pts_ < window_.StartTime;
 }
 
 void TInputStreamDecoder::TakePacketTime(const AVPacket& packet) {

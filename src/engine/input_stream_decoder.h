@@ -1,16 +1,16 @@
 #pragma once
 // The first stage of an input stream: its decoder and its clock. The clock says when the data
-// being processed lies (Pts) and when the next data is expected (NextPts), in µs of the
-// engine's clock; only this stage moves it.
+// being read lies (Pts) and when the next data is expected (NextPts), in µs of the engine's
+// clock; only this stage moves it. The stages after it get each frame's time with the frame.
 //
-// Threads: the job's run thread.
+// Threads: the run's reading stage.
 
 #include "binding/media_handles.h"
 #include "binding/media_headers.h"
+#include "engine/output_window.h"
 #include "engine/run_host.h"
 
 #include <cstdint>
-#include <limits>
 
 namespace tarnwick::engine {
 
@@ -25,15 +25,6 @@ protected:
     ~TFrameConsumer() = default;
 };
 
-// Which part of an input's clock is output.
-struct TOutputWindow {
-    int64_t StartTime = 0;                                       // µs
-    int64_t RecordingTime = std::numeric_limits<int64_t>::max(); // µs after StartTime
-    // The input was opened at a start time: the seek landed on the key frame before it, and
-    // what is decoded from before time 0 of its clock is not output.
-    bool CutBeforeStart = false;
-};
-
 class TInputStreamDecoder {
 public:
     // Ties the stage to the demuxer's stream and the job's decoder context for it (neither is
@@ -43,8 +34,7 @@ public:
                 int verbose);
     // From now on frames come no faster than the stream's real time.
     void EmulateRealTime();
-    // The clock at the start of the main loop: time 0, nothing expected yet, nothing inserted
-    // or discarded yet by the audio sync.
+    // The clock at the start of the reading: time 0, nothing expected yet.
     void Restart();
 
     // A packet read from the stream: its decoding time, when it has one, is the time of the
@@ -61,29 +51,22 @@ public:
 
     // Rate emulation: waits until the stream's next frame is due by its real time.
     void EmulateRate();
-    // The data being processed is now at `pts` (a picture that a filter held back and gives
-    // out later).
-    void Present(int64_t pts) { pts_ = pts; }
-    // The audio sync has inserted or discarded samples: the start of the stream is behind it.
-    void EndStart() { isStart_ = false; }
 
     int64_t Pts() const { return pts_; }
     int64_t NextPts() const { return nextPts_; }
-    bool IsStart() const { return isStart_; }
     // Quality (lambda) of the last decoded picture.
     int32_t Quality() const { return quality_; }
-    // Copied packets and subtitles: whether the data at Pts() lies between the start time and
-    // the end of the recording time.
-    bool InOutputWindow() const;
+    // Copied packets and subtitles: whether the data at Pts() is output.
+    bool InOutputWindow() const { return window_.Contains(pts_); }
     // Decoded pictures and sound: whether the data at Pts() lies before the output's start.
-    bool BeforeOutputStart() const;
+    bool BeforeOutputStart() const { return window_.BeforeStart(pts_); }
+    const TOutputWindow& Window() const { return window_; }
     // The time base the decoder counts in: the context's when it has one, else one picture of
     // the stream's frame rate for video, one sample for audio; 0/1 when unknown.
     AVRational TimeBase() const;
     AVStream* Stream() const { return stream_; }
     const AVCodecContext& Decoder() const { return *decoder_; }
-    // The frame decoded data arrives in, blank between frames; the video path also uses it to
-    // give out the pictures it kept back.
+    // The frame decoded data arrives in, blank between frames.
     AVFrame* Frame() const { return frame_; }
 
 private:
@@ -98,7 +81,6 @@ private:
     binding::FrameHandle frame_;
     int64_t nextPts_ = AV_NOPTS_VALUE;
     int64_t pts_ = 0;
-    bool isStart_ = true;
     int32_t quality_ = 0;
     bool rateEmulation_ = false;
     int64_t rateEmuStart_ = 0; // av_gettime when reading began (µs)

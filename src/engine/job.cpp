@@ -24,13 +24,9 @@ void TCustomFFmpeg::Reset() {
     StreamMapCount = 0;
     MetaDataMapCount = 0;
     ExceptionRaised = false;
+    binding::ReleaseFrameHooks(FrameHookList);
     HookFrameNumber = 0;
     HookAction = haContinue;
-    HookRgbPixFmt = AV_PIX_FMT_BGR24;
-    HookBitmapBitsPerPixel = 24;
-    HookBitmap.reset();
-    ToRgbContext.reset();
-    FromRgbContext.reset();
     FilterErrorText.clear();
     FramesDuplicated = 0;
     FramesDropped = 0;
@@ -88,7 +84,6 @@ void TCustomFFmpeg::FreeJobResources() {
 
     IntraMatrix.clear();
     InterMatrix.clear();
-    VstatsFile.reset();
     VstatsFileName.clear();
     OptionNames.clear();
     for (auto& names : CodecOptionNames)
@@ -101,14 +96,7 @@ void TCustomFFmpeg::FreeJobResources() {
     AudioLanguage.clear();
     SubtitleLanguage.clear();
 
-    BitBuffer.reset();
     binding::ReleaseFrameHooks(FrameHookList);
-    HookBitmap.reset();
-    HookBuffer.reset();
-    RgbBuffer.Release();
-    ReleaseMediaPathBuffers();
-    ToRgbContext.reset();
-    FromRgbContext.reset();
 }
 
 } // namespace tarnwick::engine

@@ -3,6 +3,7 @@
 #include "binding/log_levels.h"
 #include "binding/media_libraries.h"
 #include "engine/output_file_origin.h"
+#include "engine/transcode_run.h"
 #include "platform/ffmpeg_exception.h"
 
 #include <exception>
@@ -61,8 +62,6 @@ void TCustomFFmpeg::RunSync() {
         ExceptionRaised = true;
         ExceptionMessage = error.what();
     }
-    CloseRegisteredEncoders();
-    CloseRegisteredDecoders();
     FreeJobResources();
     Finish();
 }
@@ -96,17 +95,40 @@ void TCustomFFmpeg::Finish() {
 
 void TCustomFFmpeg::Stop() {
     StopRequested = true;
-    if (TFFmpegThread* thread = WorkerThread.load(); thread && thread->Suspended())
-        thread->Resume();
+    if (TFFmpegThread* thread = WorkerThread.load(); thread && thread->Suspended()) Resume();
+}
+
+void TCustomFFmpeg::Pause() {
+    std::lock_guard lock(runLock_);
+    TFFmpegThread* thread = WorkerThread.load();
+    if (!thread || thread->Suspended()) return;
+    thread->Suspend();
+    if (run_) run_->SetPaused(true);
+}
+
+void TCustomFFmpeg::Resume() {
+    std::lock_guard lock(runLock_);
+    TFFmpegThread* thread = WorkerThread.load();
+    if (!thread || !thread->Suspended()) return;
+    thread->Resume();
+    if (run_) run_->SetPaused(false);
+}
+
+TRunAttachment::TRunAttachment(TCustomFFmpeg& job, TTranscodeRun& run) : job_(job) {
+    std::lock_guard lock(job.runLock_);
+    job.run_ = &run;
+    if (const TFFmpegThread* thread = job.WorkerThread.load(); thread && thread->Suspended())
+        run.SetPaused(true);
+}
+
+TRunAttachment::~TRunAttachment() {
+    std::lock_guard lock(job_.runLock_);
+    job_.run_ = nullptr;
 }
 
 void TCustomFFmpeg::SetVerbose(int level) {
     Verbose = level;
     binding::SetLibraryLogLevel(binding::EngineToLibraryLogLevel(level));
-}
-
-void TCustomFFmpeg::PassPauseGate() {
-    if (TFFmpegThread* thread = WorkerThread.load()) thread->PassGate();
 }
 
 void TCustomFFmpeg::Log(int level, const std::string& text) {

@@ -2,8 +2,6 @@
 // The settings of a job that its reset returns to their defaults: the pending per-file
 // settings (consumed by the next input file or output stream) and the settings of the run.
 
-#include "binding/frame_hooks.h"
-#include "binding/media_handles.h"
 #include "binding/media_headers.h"
 #include "engine/engine_types.h"
 
@@ -93,11 +91,9 @@ struct TRunSettings {
     bool Shortest = false;
     int32_t VideoGlobalHeader = 0;
     std::string VstatsFileName;
-    binding::FileHandle VstatsFile;
     int32_t AudioVolume = 256;
     bool ExitOnError = false;
     bool UsingVhook = false;
-    binding::FrameHookList FrameHookList;
     int32_t Verbose = 1;
     // 0 lets each codec use one thread per core.
     int32_t ThreadCount = 0;
@@ -106,12 +102,11 @@ struct TRunSettings {
     float DtsDeltaThreshold = 10.0f;
     int32_t SwsFlags = SWS_BICUBIC;
     int32_t BitBufferSize = 262144;
-    binding::LibraryMemoryHandle BitBuffer;
     std::vector<THookRange> HookRanges;
     int32_t HookRangeIndex = 0;
 };
 
-// Every setting of a job, as the stages of a run read them.
+// Every setting of a job; a run works on a copy of them made at its start.
 struct TJobSettings : TPendingFileSettings, TRunSettings {};
 
 } // namespace tarnwick::engine

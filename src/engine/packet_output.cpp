@@ -112,22 +112,24 @@ int TPacketOutput::Encode(const AVFrame* frame) {
     return written;
 }
 
-void TPacketOutput::Copy(const AVPacket& packet, AVRational sourceTimeBase, int64_t sourcePts) {
-    const bool key = (packet.flags & AV_PKT_FLAG_KEY) != 0;
-    if (copiedPackets_ == 0 && !key) return;
+void TPacketOutput::Copy(AVPacket* packet, AVRational sourceTimeBase, int64_t sourcePts) {
+    const bool key = (packet->flags & AV_PKT_FLAG_KEY) != 0;
+    if ((copiedPackets_ == 0 && !key) || copiedPackets_ >= copyLimit_) {
+        AV.av_packet_unref(packet);
+        return;
+    }
     codedFrame_.Valid = true;
     codedFrame_.KeyFrame = key;
-    if (byteCounter_) *byteCounter_ += packet.size;
-    AVPacket* copy = packet_;
-    if (AV.av_packet_ref(copy, &packet) < 0) throw FFMpegException("av_packet_ref fail");
+    if (byteCounter_) *byteCounter_ += packet->size;
     const AVRational to = stream_->time_base;
-    copy->pts = packet.pts != AV_NOPTS_VALUE ? AV.av_rescale_q(packet.pts, sourceTimeBase, to)
-                                             : AV_NOPTS_VALUE;
-    copy->dts = packet.dts != AV_NOPTS_VALUE ? AV.av_rescale_q(packet.dts, sourceTimeBase, to)
-                                             : AV.av_rescale_q(sourcePts, AV_TIME_BASE_Q, to);
-    copy->duration = AV.av_rescale_q(packet.duration, sourceTimeBase, to);
-    copy->pos = -1;
-    Write(copy);
+    const int64_t dts = packet->dts;
+    packet->pts = packet->pts != AV_NOPTS_VALUE ? AV.av_rescale_q(packet->pts, sourceTimeBase, to)
+                                                : AV_NOPTS_VALUE;
+    packet->dts = dts != AV_NOPTS_VALUE ? AV.av_rescale_q(dts, sourceTimeBase, to)
+                                        : AV.av_rescale_q(sourcePts, AV_TIME_BASE_Q, to);
+    packet->duration = AV.av_rescale_q(packet->duration, sourceTimeBase, to);
+    packet->pos = -1;
+    Write(packet);
     ++copiedPackets_;
 }
 

@@ -3,13 +3,14 @@
 // source, go through the stream's bitstream filters into the muxer. Every packet a run writes
 // reaches its output file here and nowhere else.
 //
-// Threads: the job's run thread.
+// Threads: the run's writing stage.
 
 #include "binding/media_handles.h"
 #include "binding/media_headers.h"
 #include "engine/job_settings.h"
 #include "engine/run_host.h"
 
+#include <climits>
 #include <cstdint>
 #include <vector>
 
@@ -39,6 +40,8 @@ public:
     void OpenBitstreamFilters(const BitstreamFilterChain& chain, int fileIndex);
     // The encoder's first-pass statistics text is appended to `file` packet by packet.
     void SetPassLogFile(binding::FileHandle file);
+    // A copied stream writes at most this many packets.
+    void LimitCopiedPackets(int32_t limit) { copyLimit_ = limit; }
 
     // Sends `frame` (its pts in the encoder's time base; nullptr flushes) to the encoder and
     // writes every packet it gives back now: timestamps rescaled to the stream's time base,
@@ -47,15 +50,14 @@ public:
     // refused the frame. The frame is not taken: the encoder references its buffers, so make it
     // writable (av_frame_make_writable) before filling it again.
     int Encode(const AVFrame* frame);
-    // A packet of the stream's source as it is, from the first key packet on: timestamps
-    // rescaled from `sourceTimeBase`, a packet without a decoding time stamped at `sourcePts`
-    // (µs, the source's clock). The copied packets count as the stream's frames.
-    void Copy(const AVPacket& packet, AVRational sourceTimeBase, int64_t sourcePts);
+    // A packet of the stream's source as it is, from the first key packet on and up to the
+    // copy limit: timestamps rescaled from `sourceTimeBase`, a packet without a decoding time
+    // stamped at `sourcePts` (µs, the source's clock). The copied packets count as the stream's
+    // frames. The packet is consumed (left blank).
+    void Copy(AVPacket* packet, AVRational sourceTimeBase, int64_t sourcePts);
     // A packet made elsewhere (a subtitle), in Stream()->time_base. It is consumed (left blank)
     // in every case; raises on a failed write.
     void Write(AVPacket* packet);
-    // A blank packet to build one in for Write; reused, blank again after Write.
-    AVPacket* WorkPacket() const { return packet_; }
 
     AVStream* Stream() const { return stream_; }
     // The pts (in Stream()->time_base) of the last packet written: the muxer's running
@@ -87,6 +89,7 @@ private:
     int64_t lastPts_ = AV_NOPTS_VALUE;
     TCodedFrameInfo codedFrame_;
     int32_t copiedPackets_ = 0;
+    int32_t copyLimit_ = INT32_MAX;
 };
 
 } // namespace tarnwick::engine

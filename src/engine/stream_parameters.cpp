@@ -1,5 +1,7 @@
 // Parameters of every output stream before its codec opens: what a copy takes from its source,
 // what a re-encoded stream needs (FIFO, scaler, filter graph), the two-pass log files.
+#include "engine/transcode_run.h"
+
 #include "engine/custom_ffmpeg.h"
 
 #include "binding/media_libraries.h"
@@ -41,22 +43,21 @@ void CopyDisplayMatrix(const AVStream* from, AVStream* to) {
 
 } // namespace
 
-void TCustomFFmpeg::PrepareOutputStream(TTranscodeTables& run, int n) {
-    TOutputStreamRecord& ost = run.OutputStreams[n];
-    TInputStreamRecord& ist = run.InputStreams[ost.SourceIndex];
+void TTranscodeRun::PrepareOutputStream(int n) {
+    TOutputStreamRecord& ost = outputStreams_[n];
+    TInputStreamRecord& ist = inputStreams_[ost.SourceIndex];
     CopyLanguage(ist.Stream, ost.Stream);
     ost.Stream->disposition = ist.Stream->disposition;
     if (ost.EncodingNeeded)
         PrepareEncoding(ost, ist);
     else
-        PrepareStreamCopy(run, ost, ist);
+        PrepareStreamCopy(ost, ist);
     if (ost.EncodingNeeded &&
         (ost.Encoder->flags & (AV_CODEC_FLAG_PASS1 | AV_CODEC_FLAG_PASS2)) != 0)
         OpenPassLogFile(ost, n);
 }
 
-void TCustomFFmpeg::PrepareStreamCopy(const TTranscodeTables& run, TOutputStreamRecord& ost,
-                                      const TInputStreamRecord& ist) {
+void TTranscodeRun::PrepareStreamCopy(TOutputStreamRecord& ost, const TInputStreamRecord& ist) {
     AVCodecContext* encoder = ost.Encoder;
     AVCodecParameters* out = ost.Stream->codecpar;
     const AVCodecParameters* in = ist.Stream->codecpar;
@@ -68,13 +69,13 @@ void TCustomFFmpeg::PrepareStreamCopy(const TTranscodeTables& run, TOutputStream
     if (ownTag == 0) {
         // The source's tag is kept unless the output format has a tag of its own for the codec
         // and does not know the source's tag.
-        const AVCodecTag* const* tags = run.OutputFiles[ost.FileIndex]->oformat->codec_tag;
+        const AVCodecTag* const* tags = outputFiles_[ost.FileIndex]->oformat->codec_tag;
         if (!tags || AV.av_codec_get_id(tags, in->codec_tag) != AV_CODEC_ID_NONE ||
             AV.av_codec_get_tag(tags, in->codec_id) == 0)
             out->codec_tag = in->codec_tag;
     }
     // This generation's muxers refuse a tag they cannot store rather than ignore it.
-    const AVFormatContext* output = run.OutputFiles[ost.FileIndex];
+    const AVFormatContext* output = outputFiles_[ost.FileIndex];
     if (!OutputCanStoreTag(output->oformat, out->codec_id, out->codec_tag,
                            output->strict_std_compliance))
         out->codec_tag = 0;
@@ -87,17 +88,17 @@ void TCustomFFmpeg::PrepareStreamCopy(const TTranscodeTables& run, TOutputStream
     ost.Stream->time_base = encoder->time_base;
     switch (in->codec_type) {
     case AVMEDIA_TYPE_AUDIO:
-        if (AudioVolume != 256)
+        if (settings_.AudioVolume != 256)
             throw FFMpegException(
                 "-acodec copy and -vol are incompatible (frames are not decoded)");
         if (out->block_align == 1 && out->codec_id == AV_CODEC_ID_MP3) out->block_align = 0;
         if (out->codec_id == AV_CODEC_ID_AC3) out->block_align = 0;
         break;
     case AVMEDIA_TYPE_VIDEO:
-        if (CustomHookHandler)
+        if (job_.CustomHookHandler)
             throw FFMpegException(
                 "-vcodec copy and CustomHook are incompatible (frames are not decoded)");
-        if (UsingVhook)
+        if (settings_.UsingVhook)
             throw FFMpegException(
                 "-vcodec copy and -vhook are incompatible (frames are not decoded)");
         // The muxer refuses a stream whose two aspect ratios disagree; the stream's one was
@@ -111,37 +112,34 @@ void TCustomFFmpeg::PrepareStreamCopy(const TTranscodeTables& run, TOutputStream
     }
 }
 
-void TCustomFFmpeg::PrepareEncoding(TOutputStreamRecord& ost, TInputStreamRecord& ist) {
+void TTranscodeRun::PrepareEncoding(TOutputStreamRecord& ost, TInputStreamRecord& ist) {
     AVCodecContext* encoder = ost.Encoder;
     const AVCodecContext* decoder = ist.Decoder;
     switch (encoder->codec_type) {
     case AVMEDIA_TYPE_AUDIO:
-        ost.Audio = std::make_unique<TAudioOutput>(*encoder, decoder->sample_rate, *this,
-                                                   TAudioWorkBuffers{AudioBuf, SilenceBuffer},
-                                                   ost.Output, *this);
+        ost.Audio = std::make_unique<TAudioOutput>(*encoder, decoder->sample_rate, settings_,
+                                                   audioBuffers_, *this);
         ist.RequestedChannels = encoder->ch_layout.nb_channels;
         break;
     case AVMEDIA_TYPE_VIDEO: {
         // One path for the stream, whatever number of outputs it feeds.
         if (!ist.Video)
-            ist.Video =
-                std::make_unique<TVideoPath>(*decoder, *ist.Stream, AdaptiveDeinterlace, *this);
-        int64_t flags = SwsFlags;
-        if (ScalerOptions && AV.av_opt_get_int(ScalerOptions, "sws_flags", 0, &flags) >= 0)
-            SwsFlags = static_cast<int32_t>(flags);
-        const AVCodecContext* videoOptions = CodecOptions[AVMEDIA_TYPE_VIDEO];
+            ist.Video = std::make_unique<TVideoPath>(*decoder, *ist.Stream,
+                                                     settings_.AdaptiveDeinterlace, *hooks_, *this);
+        const AVCodecContext* videoOptions = job_.CodecOptions[AVMEDIA_TYPE_VIDEO];
         const bool interlacedCoding =
             videoOptions &&
             (videoOptions->flags & (AV_CODEC_FLAG_INTERLACED_DCT | AV_CODEC_FLAG_INTERLACED_ME));
-        ost.Video = std::make_unique<TVideoOutput>(
-            *encoder, ist.Video->Width(), ist.Video->Height(), ist.Video->Format(),
-            interlacedCoding, *this, ost.Output, *this,
-            TVideoSyncCounts{FramesDuplicated, FramesDropped});
-        FilterErrorText.clear();
-        if (UsingFilters && ist.Video->ConfigureFilters(*encoder, *this, FilterErrorText) != 0)
-            throw FFMpegException(FilterErrorText.empty()
+        ost.Video =
+            std::make_unique<TVideoOutput>(*encoder, ist.Video->Width(), ist.Video->Height(),
+                                           ist.Video->Format(), interlacedCoding, settings_, *this,
+                                           TVideoSyncCounts{framesDuplicated_, framesDropped_});
+        filterErrorText_.clear();
+        if (settings_.UsingFilters &&
+            ist.Video->ConfigureFilters(*encoder, settings_, filterErrorText_) != 0)
+            throw FFMpegException(filterErrorText_.empty()
                                       ? std::string("Error opening filters!")
-                                      : "Error opening filters: " + FilterErrorText);
+                                      : "Error opening filters: " + filterErrorText_);
         break;
     }
     case AVMEDIA_TYPE_SUBTITLE:
@@ -174,7 +172,7 @@ constexpr char DefaultAssHeader[] =
 // Text subtitle encoders take their styles from an ASS header, which the decoder makes only
 // when it opens (after the encoders): the encoder gets the source's own header (ASS and SSA
 // keep it as extra data) or the plain one. The context frees it.
-void TCustomFFmpeg::GiveSubtitleHeader(AVCodecContext* encoder, const AVCodecParameters* source) {
+void TTranscodeRun::GiveSubtitleHeader(AVCodecContext* encoder, const AVCodecParameters* source) {
     if (encoder->subtitle_header) return;
     const bool ownHeader =
         (source->codec_id == AV_CODEC_ID_ASS || source->codec_id == AV_CODEC_ID_SSA) &&
@@ -190,9 +188,10 @@ void TCustomFFmpeg::GiveSubtitleHeader(AVCodecContext* encoder, const AVCodecPar
 
 // First pass: the statistics file is created for the encoder to fill. Second pass: the whole
 // file becomes the encoder's statistics input.
-void TCustomFFmpeg::OpenPassLogFile(TOutputStreamRecord& ost, int n) {
-    std::string name = (PassLogFileName.empty() ? std::string("ffmpeg2pass") : PassLogFileName) +
-                       "-" + std::to_string(n) + ".log";
+void TTranscodeRun::OpenPassLogFile(TOutputStreamRecord& ost, int n) {
+    const std::string& prefix = settings_.PassLogFileName;
+    std::string name =
+        (prefix.empty() ? std::string("ffmpeg2pass") : prefix) + "-" + std::to_string(n) + ".log";
     if (name.size() > 1023) name.resize(1023);
     AVCodecContext* encoder = ost.Encoder;
     if (encoder->flags & AV_CODEC_FLAG_PASS1) {

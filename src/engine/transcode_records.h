@@ -1,20 +1,24 @@
 #pragma once
 // The working records of one transcode run: one per input file, one per input stream and one
-// per output stream. The run owns them from its setup to its release. A record names its
-// stream and holds the stages its data passes through, each of which owns its own state:
+// per output stream. The run owns them from its setup to its end. A record names its stream
+// and holds the stages its data passes through, each of which owns its own state and belongs
+// to one stage thread of the run:
 //
-//   input stream:  TInputStreamDecoder (decoder, clock) -> TVideoPath (pictures), for video
-//   output stream: TVideoOutput or TAudioOutput (re-encoding) -> TPacketOutput (muxer)
-//
-// All of them are touched only by the job's run thread.
+//   input stream:  TInputStreamDecoder (reading: decoder, clock)
+//                  -> TVideoPath (picture work) or the sound work, for decoded streams
+//   output stream: TVideoOutput (picture work) or TAudioOutput (sound work), re-encoded
+//                  TSubtitleOutput (reading), re-encoded subtitles
+//                  -> TPacketOutput (writing: encoder, bitstream filters, muxer)
 
 #include "binding/media_headers.h"
 #include "engine/audio_output.h"
 #include "engine/input_stream_decoder.h"
 #include "engine/packet_output.h"
+#include "engine/subtitle_output.h"
 #include "engine/video_output.h"
 #include "engine/video_path.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -22,7 +26,7 @@
 namespace tarnwick::engine {
 
 struct TInputFileRecord {
-    bool EofReached = false;      // the demuxer reported its end; set by the loop
+    bool EofReached = false;      // the demuxer reported its end; set by the reading
     int32_t FirstStreamIndex = 0; // index of this file's first stream in the input-stream table
     int32_t StreamCount = 0;
 };
@@ -38,9 +42,24 @@ struct TInputStreamRecord {
     bool DecodingNeeded = false;
     int32_t RequestedChannels = 0; // channel count asked of the audio decoder; 0 none
 
+    // Reading.
     TInputStreamDecoder Input;
-    // Decoded video that feeds an encoder (made by the setup).
+    // The other input streams whose clocks outputs of this stream sync to (stream maps with a
+    // sync stream of their own): their clocks go with each decoded frame.
+    std::vector<TInputStreamRecord*> ForeignSyncs;
+    // Picture work: decoded video that feeds an encoder (made by the setup), and the time of
+    // the picture it is at.
     std::unique_ptr<TVideoPath> Video;
+    TPictureClock PictureClock;
+    // Sound work.
+    TSoundSource Sound;
+};
+
+// How far an output stream has come, for the reading to choose the input to read next: moved
+// by the stage that makes the stream's frames, read by the reading.
+struct TOutputPosition {
+    std::atomic<double> Seconds{0};
+    std::atomic<int32_t> Frames{0}; // pictures of re-encoded video, packets of a copy
 };
 
 struct TOutputStreamRecord {
@@ -53,45 +72,23 @@ struct TOutputStreamRecord {
     AVCodecContext* Encoder = nullptr;
     bool EncodingNeeded = false;             // false: stream copy
     TInputStreamRecord* SyncInput = nullptr; // input whose time drives this stream's sync
+    // Index of SyncInput in the source's ForeignSyncs; -1 when the source is its own sync.
+    int32_t SyncSlot = -1;
 
+    // Writing.
     TPacketOutput Output;
-    // Re-encoded video or audio (made by the setup); subtitles and copies go straight to the
-    // packet output. Declared after it: they write to it, so they go first.
+    int32_t PicturesWritten = 0;
+    // Re-encoded video (picture work), audio (sound work) or subtitles (reading); copies go
+    // straight to the packet output. Declared after it: they are made for it, so they go first.
     std::unique_ptr<TVideoOutput> Video;
     std::unique_ptr<TAudioOutput> Audio;
+    std::unique_ptr<TSubtitleOutput> Subtitle;
+    TOutputPosition Position;
 
-    // Frames written so far: pictures for re-encoded video, packets for a copy.
+    // Writing: frames written so far, pictures for re-encoded video, packets for a copy.
     int32_t FrameNumber() const {
-        if (Video) return Video->FrameNumber();
+        if (Video) return PicturesWritten;
         return EncodingNeeded ? 0 : Output.CopiedPackets();
-    }
-    // Seconds of output so far: pictures of re-encoded video, samples taken in by re-encoded
-    // sound, else the muxer's running timestamp (a copied video stream counts its packets too,
-    // but in a time base that need not be one picture long).
-    double OutputTime() const {
-        if (Video) return Video->OutputTime();
-        if (Audio) return Audio->OutputTime();
-        return Output.OutputTime();
-    }
-};
-
-// One run: the files it was given and its three tables, in file order, then stream order.
-struct TTranscodeTables {
-    AVFormatContext** OutputFiles = nullptr;
-    int OutputFileCount = 0;
-    AVFormatContext** InputFiles = nullptr;
-    int InputFileCount = 0;
-    binding::PacketHandle ReadPacket; // every packet read from the inputs, one at a time
-    std::vector<TInputFileRecord> InputFileRecords;
-    std::vector<TInputStreamRecord> InputStreams;
-    std::vector<TOutputStreamRecord> OutputStreams;
-
-    // Calls visit(ost, file) for every output stream that input stream `source` feeds by
-    // re-encoding (`encoded`) or by copying, in table order, with the file it goes to.
-    template <typename Visit> void ForEachOutputOf(int source, bool encoded, Visit&& visit) {
-        for (TOutputStreamRecord& ost : OutputStreams)
-            if (ost.SourceIndex == source && ost.EncodingNeeded == encoded)
-                visit(ost, OutputFiles[ost.FileIndex]);
     }
 };
 

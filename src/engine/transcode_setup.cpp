@@ -1,11 +1,17 @@
 // First phase of a run: the three tables, the output checks and the source of every output
 // stream (maps, program, first free stream of the type, then reuse).
+#include "engine/transcode_run.h"
+
 #include "engine/custom_ffmpeg.h"
 
 #include "binding/media_libraries.h"
 #include "engine/setup_failure.h"
 #include "engine/stream_usability.h"
 #include "platform/ffmpeg_exception.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <set>
 
 namespace tarnwick::engine {
 
@@ -24,52 +30,104 @@ bool Takes(const TInputStreamRecord& ist, AVMediaType type, bool copy) {
 
 } // namespace
 
-void TCustomFFmpeg::BuildInputTables(TTranscodeTables& run) {
-    run.InputFileRecords.resize(run.InputFileCount);
-    int total = 0;
-    for (int f = 0; f < run.InputFileCount; ++f) {
-        TInputFileRecord& record = run.InputFileRecords[f];
-        record.FirstStreamIndex = total;
-        record.StreamCount = static_cast<int32_t>(run.InputFiles[f]->nb_streams);
-        total += record.StreamCount;
-    }
-    run.InputStreams.resize(total);
-    for (int f = 0; f < run.InputFileCount; ++f) {
-        const TInputFileRecord& file = run.InputFileRecords[f];
-        for (int s = 0; s < file.StreamCount; ++s) {
-            TInputStreamRecord& ist = run.InputStreams[file.FirstStreamIndex + s];
-            ist.FileIndex = f;
-            ist.StreamIndex = s;
-            ist.Stream = run.InputFiles[f]->streams[s];
-            const auto& decoders = InputCodecContexts[f];
-            ist.Decoder = s < static_cast<int>(decoders.size()) ? decoders[s].get() : nullptr;
-            ist.Discard = true;
-            ist.Input.Attach(ist.Stream, ist.Decoder,
-                             TOutputWindow{StartTime, RecordingTime, InputCutBeforeStart[f]}, *this,
-                             Verbose);
-            if (InputRateEmulation[f]) ist.Input.EmulateRealTime();
-        }
-    }
-    run.ReadPacket.reset(AV.av_packet_alloc());
-    if (!run.ReadPacket) throw FFMpegException("av_mallocz fail");
+void TTranscodeRun::SetUp() {
+    hooks_ = std::make_unique<TPictureHooks>(job_, *this);
+    BuildInputTables();
+    CheckOutputs();
+    BuildOutputTable();
+    for (int n = 0; n < static_cast<int>(outputStreams_.size()); ++n)
+        PrepareOutputStream(n);
+    for (int f = 0; f < outputFileCount_; ++f)
+        AV.av_dump_format(outputFiles_[f], f, outputFiles_[f]->url, 1);
+    LogStreamMapping();
+
+    std::set<std::string> reportedOptions;
+    OpenOutputEncoders(reportedOptions);
+    OpenInputDecoders();
+    for (TInputStreamRecord& ist : inputStreams_)
+        ist.Input.Restart();
+    ApplyMetaDataMaps();
+    OpenBitstreamFilters();
+    WriteHeaders(reportedOptions);
+    PrepareStages();
 }
 
-void TCustomFFmpeg::CheckOutputs(const TTranscodeTables& run, const TStreamMap* streamMaps,
-                                 int streamMapCount) {
-    int outputStreams = 0;
-    for (int f = 0; f < run.OutputFileCount; ++f) {
-        if (run.OutputFiles[f]->nb_streams == 0)
-            throw FFMpegException("Output file does not contain any stream");
-        outputStreams += static_cast<int>(run.OutputFiles[f]->nb_streams);
+void TTranscodeRun::PrepareStages() {
+    for (TOutputStreamRecord& ost : outputStreams_) {
+        TInputStreamRecord& source = inputStreams_[ost.SourceIndex];
+        if (ost.SyncInput && ost.SyncInput != &source) {
+            std::vector<TInputStreamRecord*>& syncs = source.ForeignSyncs;
+            const auto known = std::find(syncs.begin(), syncs.end(), ost.SyncInput);
+            ost.SyncSlot = static_cast<int32_t>(known - syncs.begin());
+            if (known == syncs.end()) syncs.push_back(ost.SyncInput);
+        }
+        const int type = ost.Encoder->codec_type;
+        if (!ost.EncodingNeeded && type >= 0 && type < static_cast<int>(settings_.MaxFrames.size()))
+            ost.Output.LimitCopiedPackets(settings_.MaxFrames[type]);
+        if (ost.EncodingNeeded && type == AVMEDIA_TYPE_SUBTITLE)
+            ost.Subtitle = std::make_unique<TSubtitleOutput>(*ost.Encoder, ost.Stream->time_base,
+                                                             settings_.ExitOnError, *this);
+        pictureWork_ = pictureWork_ || ost.Video;
+        soundWork_ = soundWork_ || ost.Audio;
     }
+    readSeconds_.assign(outputStreams_.size(), 0.0);
+    // The reading writes to every queue; the picture and the sound work to the writing's.
+    pictures_.AddWriter();
+    sound_.AddWriter();
+    writes_.AddWriter();
+    if (pictureWork_) writes_.AddWriter();
+    if (soundWork_) writes_.AddWriter();
+    if (AVIOContext* first = outputFiles_[0]->pb)
+        firstOutputPosition_ = AV.avio_seek(first, 0, SEEK_CUR);
+}
+
+void TTranscodeRun::BuildInputTables() {
+    inputFileRecords_.resize(inputFileCount_);
+    int total = 0;
+    for (int f = 0; f < inputFileCount_; ++f) {
+        TInputFileRecord& record = inputFileRecords_[f];
+        record.FirstStreamIndex = total;
+        record.StreamCount = static_cast<int32_t>(inputFiles_[f]->nb_streams);
+        total += record.StreamCount;
+    }
+    inputStreams_.resize(total);
+    for (int f = 0; f < inputFileCount_; ++f) {
+        const TInputFileRecord& file = inputFileRecords_[f];
+        const TOutputWindow window{settings_.StartTime, settings_.RecordingTime,
+                                   job_.InputCutBeforeStart[f]};
+        for (int s = 0; s < file.StreamCount; ++s) {
+            TInputStreamRecord& ist = inputStreams_[file.FirstStreamIndex + s];
+            ist.FileIndex = f;
+            ist.StreamIndex = s;
+            ist.Stream = inputFiles_[f]->streams[s];
+            const auto& decoders = job_.InputCodecContexts[f];
+            ist.Decoder = s < static_cast<int>(decoders.size()) ? decoders[s].get() : nullptr;
+            ist.Discard = true;
+            ist.Input.Attach(ist.Stream, ist.Decoder, window, *this, settings_.Verbose);
+            ist.PictureClock.Window = window;
+            ist.Sound.Window = window;
+            if (job_.InputRateEmulation[f]) ist.Input.EmulateRealTime();
+        }
+    }
+    readPacket_.reset(AV.av_packet_alloc());
+    if (!readPacket_) throw FFMpegException("av_mallocz fail");
+}
+
+void TTranscodeRun::CheckOutputs() {
+    int outputStreams = 0;
+    for (int f = 0; f < outputFileCount_; ++f) {
+        if (outputFiles_[f]->nb_streams == 0)
+            throw FFMpegException("Output file does not contain any stream");
+        outputStreams += static_cast<int>(outputFiles_[f]->nb_streams);
+    }
+    const int streamMapCount = static_cast<int>(streamMaps_.size());
     if (streamMapCount > 0 && streamMapCount != outputStreams)
         throw FFMpegException("Number of stream maps must match number of output streams");
-    const auto streamExists = [&run](int file, int stream) {
-        return file >= 0 && file < run.InputFileCount && stream >= 0 &&
-               stream < run.InputFileRecords[file].StreamCount;
+    const auto streamExists = [this](int file, int stream) {
+        return file >= 0 && file < inputFileCount_ && stream >= 0 &&
+               stream < inputFileRecords_[file].StreamCount;
     };
-    for (int i = 0; i < streamMapCount; ++i) {
-        const TStreamMap& map = streamMaps[i];
+    for (const TStreamMap& map : streamMaps_) {
         if (!streamExists(map.FileIndex, map.StreamIndex))
             FailWithNumbers("Could not find input stream #%d.%d", map.FileIndex, map.StreamIndex);
         if (!streamExists(map.SyncFileIndex, map.SyncStreamIndex))
@@ -78,18 +136,17 @@ void TCustomFFmpeg::CheckOutputs(const TTranscodeTables& run, const TStreamMap* 
     }
 }
 
-int TCustomFFmpeg::FindProgramStream(const TTranscodeTables& run, AVMediaType type,
-                                     bool copy) const {
-    for (int f = 0; f < run.InputFileCount; ++f) {
-        const AVFormatContext* input = run.InputFiles[f];
+int TTranscodeRun::FindProgramStream(AVMediaType type, bool copy) const {
+    for (int f = 0; f < inputFileCount_; ++f) {
+        const AVFormatContext* input = inputFiles_[f];
         for (unsigned p = 0; p < input->nb_programs; ++p) {
             const AVProgram* program = input->programs[p];
-            if (program->id != ProgramId) continue;
+            if (program->id != settings_.ProgramId) continue;
             for (unsigned i = 0; i < program->nb_stream_indexes; ++i) {
-                const int index = run.InputFileRecords[f].FirstStreamIndex +
+                const int index = inputFileRecords_[f].FirstStreamIndex +
                                   static_cast<int>(program->stream_index[i]);
-                if (index >= static_cast<int>(run.InputStreams.size())) continue;
-                const TInputStreamRecord& ist = run.InputStreams[index];
+                if (index >= static_cast<int>(inputStreams_.size())) continue;
+                const TInputStreamRecord& ist = inputStreams_[index];
                 if (ist.Discard && Takes(ist, type, copy)) return index;
             }
         }
@@ -97,37 +154,39 @@ int TCustomFFmpeg::FindProgramStream(const TTranscodeTables& run, AVMediaType ty
     return -1;
 }
 
-void TCustomFFmpeg::BuildOutputTable(TTranscodeTables& run, const TStreamMap* streamMaps,
-                                     int streamMapCount) {
+void TTranscodeRun::BuildOutputTable() {
     int total = 0;
-    for (int f = 0; f < run.OutputFileCount; ++f)
-        total += static_cast<int>(run.OutputFiles[f]->nb_streams);
-    run.OutputStreams.resize(total);
+    for (int f = 0; f < outputFileCount_; ++f)
+        total += static_cast<int>(outputFiles_[f]->nb_streams);
+    // Made in place: a record holds atomics, which do not move.
+    outputStreams_ = std::vector<TOutputStreamRecord>(total);
+    const bool mapped = !streamMaps_.empty();
     int n = 0;
-    for (int f = 0; f < run.OutputFileCount; ++f) {
-        AVFormatContext* output = run.OutputFiles[f];
+    for (int f = 0; f < outputFileCount_; ++f) {
+        AVFormatContext* output = outputFiles_[f];
         for (int s = 0; s < static_cast<int>(output->nb_streams); ++s, ++n) {
-            TOutputStreamRecord& ost = run.OutputStreams[n];
+            TOutputStreamRecord& ost = outputStreams_[n];
             ost.FileIndex = f;
             ost.StreamIndex = s;
             ost.Stream = output->streams[s];
-            const auto& encoders = OutputCodecContexts[f];
+            const auto& encoders = job_.OutputCodecContexts[f];
             ost.Encoder = s < static_cast<int>(encoders.size()) ? encoders[s].get() : nullptr;
             if (!ost.Encoder) throw FFMpegException("invalid codec_type of output stream");
-            ost.EncodingNeeded =
-                !(s < static_cast<int>(OutputStreamCopy[f].size()) && OutputStreamCopy[f][s]);
+            const auto& copies = job_.OutputStreamCopy[f];
+            ost.EncodingNeeded = !(s < static_cast<int>(copies.size()) && copies[s]);
             const AVMediaType type = ost.Encoder->codec_type;
-            int64_t* byteCounter = type == AVMEDIA_TYPE_VIDEO   ? &VideoBytes
-                                   : type == AVMEDIA_TYPE_AUDIO ? &AudioBytes
+            int64_t* byteCounter = type == AVMEDIA_TYPE_VIDEO   ? &videoBytes_
+                                   : type == AVMEDIA_TYPE_AUDIO ? &audioBytes_
                                                                 : nullptr;
-            ost.Output.Attach(output, ost.Stream, s, ost.Encoder, byteCounter, *this, ExitOnError);
+            ost.Output.Attach(output, ost.Stream, s, ost.Encoder, byteCounter, *this,
+                              settings_.ExitOnError);
 
             const bool copy = !ost.EncodingNeeded;
             int source = -1;
-            if (streamMapCount > 0) {
-                const TStreamMap& map = streamMaps[n];
-                source = run.InputFileRecords[map.FileIndex].FirstStreamIndex + map.StreamIndex;
-                if (MediaType(run.InputStreams[source]) != type) {
+            if (mapped) {
+                const TStreamMap& map = streamMaps_[n];
+                source = inputFileRecords_[map.FileIndex].FirstStreamIndex + map.StreamIndex;
+                if (MediaType(inputStreams_[source]) != type) {
                     AV.av_dump_format(output, f, output->url, 1);
                     char text[256];
                     std::snprintf(text, sizeof text,
@@ -135,42 +194,41 @@ void TCustomFFmpeg::BuildOutputTable(TTranscodeTables& run, const TStreamMap* st
                                   map.StreamIndex, f, s);
                     throw FFMpegException(text);
                 }
-            } else if (ProgramId != 0) {
-                source = FindProgramStream(run, type, copy);
+            } else if (settings_.ProgramId != 0) {
+                source = FindProgramStream(type, copy);
             } else {
-                for (int i = 0; i < static_cast<int>(run.InputStreams.size()) && source < 0; ++i)
-                    if (run.InputStreams[i].Discard && Takes(run.InputStreams[i], type, copy))
-                        source = i;
+                for (int i = 0; i < static_cast<int>(inputStreams_.size()) && source < 0; ++i)
+                    if (inputStreams_[i].Discard && Takes(inputStreams_[i], type, copy)) source = i;
             }
             // Every input stream of the type is taken: the last one feeds this output too. A
             // stream that cannot be converted comes last, for the failure below to name it.
-            if (source < 0 && ProgramId == 0)
-                for (int i = 0; i < static_cast<int>(run.InputStreams.size()); ++i)
-                    if (Takes(run.InputStreams[i], type, copy)) source = i;
-            if (source < 0 && ProgramId == 0)
-                for (int i = 0; i < static_cast<int>(run.InputStreams.size()); ++i)
-                    if (MediaType(run.InputStreams[i]) == type) source = i;
+            if (source < 0 && settings_.ProgramId == 0)
+                for (int i = 0; i < static_cast<int>(inputStreams_.size()); ++i)
+                    if (Takes(inputStreams_[i], type, copy)) source = i;
+            if (source < 0 && settings_.ProgramId == 0)
+                for (int i = 0; i < static_cast<int>(inputStreams_.size()); ++i)
+                    if (MediaType(inputStreams_[i]) == type) source = i;
             if (source < 0) {
                 AV.av_dump_format(output, f, output->url, 1);
                 FailWithNumbers("Could not find input stream matching output stream #%d.%d", f, s);
             }
             ost.SourceIndex = source;
-            TInputStreamRecord& ist = run.InputStreams[source];
+            TInputStreamRecord& ist = inputStreams_[source];
             if (!ist.Decoder) throw FFMpegException("invalid codec_type of input file");
             if (const std::string why = WhyStreamUnusable(*ist.Stream, *ist.Decoder, copy);
                 !why.empty()) {
                 char text[1024];
                 std::snprintf(text, sizeof text,
                               "Input stream #%d.%d of '%s' cannot be converted (%s)", ist.FileIndex,
-                              ist.StreamIndex, run.InputFiles[ist.FileIndex]->url, why.c_str());
+                              ist.StreamIndex, inputFiles_[ist.FileIndex]->url, why.c_str());
                 throw FFMpegException(text);
             }
             ist.Discard = false;
-            if (streamMapCount > 0) {
-                const TStreamMap& map = streamMaps[n];
+            if (mapped) {
+                const TStreamMap& map = streamMaps_[n];
                 ost.SyncInput =
-                    &run.InputStreams[run.InputFileRecords[map.SyncFileIndex].FirstStreamIndex +
-                                      map.SyncStreamIndex];
+                    &inputStreams_[inputFileRecords_[map.SyncFileIndex].FirstStreamIndex +
+                                   map.SyncStreamIndex];
             } else {
                 ost.SyncInput = &ist;
             }

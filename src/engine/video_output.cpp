@@ -1,9 +1,9 @@
-// The last stage of a video picture: frame-rate sync, crop, scale, pad and encoding.
+// The picture work of a video output: frame-rate sync, crop, scale and pad.
 #include "engine/video_output.h"
 
 #include "binding/media_functions.h"
 #include "engine/picture_crop_pad.h"
-#include "engine/video_frames.h"
+#include "engine/picture_planes.h"
 #include "engine/video_sync.h"
 #include "platform/ffmpeg_exception.h"
 
@@ -17,27 +17,18 @@ namespace tarnwick::engine {
 using binding::AV;
 using platform::FFMpegException;
 
-namespace {
-
-// A picture with its own buffer in the encoder's format and size.
-binding::FrameHandle AllocatePicture(const AVCodecContext& encoder) {
-    binding::FrameHandle picture(AV.av_frame_alloc());
-    if (!picture) return picture;
-    picture->format = encoder.pix_fmt;
-    picture->width = encoder.width;
-    picture->height = encoder.height;
-    if (AV.av_frame_get_buffer(picture, 0) < 0) picture.reset();
-    return picture;
-}
-
-} // namespace
-
-TVideoOutput::TVideoOutput(AVCodecContext& encoder, int pictureWidth, int pictureHeight,
+TVideoOutput::TVideoOutput(const AVCodecContext& encoder, int pictureWidth, int pictureHeight,
                            AVPixelFormat pictureFormat, bool interlacedCoding,
-                           const TJobSettings& settings, TPacketOutput& output, TRunHost& host,
-                           TVideoSyncCounts counts)
-    : encoder_(encoder), settings_(settings), output_(output), host_(host), counts_(counts),
-      interlacedCoding_(interlacedCoding) {
+                           const TJobSettings& settings, TRunHost& host, TVideoSyncCounts counts)
+    : encoder_(encoder), settings_(settings), host_(host), counts_(counts),
+      interlacedCoding_(interlacedCoding), encodeFrame_(AV.av_frame_alloc()) {
+    if (!encodeFrame_) throw FFMpegException("av_mallocz fail");
+    // A first work picture shows at once whether the encoder's format and size can be had.
+    const auto firstPicture = [&](const char* failure) {
+        if (!pictures_.GetPicture(encodeFrame_, encoder.pix_fmt, encoder.width, encoder.height))
+            throw FFMpegException(failure);
+        AV.av_frame_unref(encodeFrame_);
+    };
     const TJobSettings& s = settings;
     crop_ = s.CropTop + s.CropBottom + s.CropLeft + s.CropRight != 0;
     pad_ = s.PadTop + s.PadBottom + s.PadLeft + s.PadRight != 0;
@@ -54,14 +45,10 @@ TVideoOutput::TVideoOutput(AVCodecContext& encoder, int pictureWidth, int pictur
         padLeftBand_ = s.PadLeft;
         padBottomBand_ = s.PadBottom;
         padRightBand_ = s.PadRight;
-        if (!resample) {
-            resamplePicture_ = AllocatePicture(encoder);
-            if (!resamplePicture_) throw FFMpegException("avpicture_alloc fail");
-        }
+        if (!resample) firstPicture("avpicture_alloc fail");
     }
     if (!resample) return;
-    resamplePicture_ = AllocatePicture(encoder);
-    if (!resamplePicture_) throw FFMpegException("Cannot allocate temp picture, check pix fmt");
+    firstPicture("Cannot allocate temp picture, check pix fmt");
     // The scaler aborts the process on a format it does not know, which a damaged header can
     // leave in the decoder: such a stream fails as one the scaler refused.
     const int sourceWidth = pictureWidth - s.CropLeft - s.CropRight;
@@ -80,9 +67,10 @@ double TVideoOutput::OutputTime() const {
     return static_cast<double>(syncOpts_) * av_q2d(encoder_.time_base);
 }
 
-int TVideoOutput::Output(AVFrame* picture, int64_t syncPts, int32_t sourceQuality) {
+int64_t TVideoOutput::Output(AVFrame* picture, int64_t syncPts, int32_t sourceQuality,
+                             TPictureSink& sink) {
     const TJobSettings& s = settings_;
-    AVCodecContext* enc = &encoder_;
+    const AVCodecContext* enc = &encoder_;
     const double timeBase = av_q2d(enc->time_base);
     const double syncTime = static_cast<double>(syncPts - s.StartTime) / 1000000.0;
 
@@ -105,7 +93,8 @@ int TVideoOutput::Output(AVFrame* picture, int64_t syncPts, int32_t sourceQualit
         count =
             std::min<int64_t>(count, static_cast<int64_t>(std::ceil(pictures - 1e-6)) - syncOpts_);
     }
-    if (count <= 0) return 0;
+    // A stopped run writes no more pictures.
+    if (count <= 0 || host_.StopPending()) return 0;
 
     // Crop: a view of the picture, no copy. The filter graph, when used, has cropped already.
     const auto inputFormat = static_cast<AVPixelFormat>(picture->format);
@@ -128,14 +117,16 @@ int TVideoOutput::Output(AVFrame* picture, int64_t syncPts, int32_t sourceQualit
     const bool scale = formattedWidth != innerWidth || formattedHeight != innerHeight ||
                        inputFormat != enc->pix_fmt;
 
-    AVFrame* finalPicture = picture;
+    // The encoder gets a reference, so it may keep the picture while it looks ahead.
+    AVFrame* frame = encodeFrame_;
     if (scale || pad_) {
-        if (!PrepareWritablePicture(resamplePicture_, enc->pix_fmt, enc->width, enc->height))
+        if (!pictures_.GetPicture(frame, enc->pix_fmt, enc->width, enc->height))
             throw FFMpegException("Cannot allocate temp picture, check pix fmt");
-        PicturePlanes target = PlanesOf(*resamplePicture_);
+        PicturePlanes target = PlanesOf(*frame);
         PicturePlanes scalerTarget = target;
         if (pad_ && scale &&
             !CropPicture(scalerTarget, target, enc->pix_fmt, padTopBand_, padLeftBand_)) {
+            AV.av_frame_unref(frame);
             ReportOrRaise(host_, s.ExitOnError, "error padding picture");
             return 0;
         }
@@ -145,7 +136,10 @@ int TVideoOutput::Output(AVFrame* picture, int64_t syncPts, int32_t sourceQualit
             scaleContext_.reset(AV.sws_getCachedContext(
                 scaleContext_.release(), formattedWidth, formattedHeight, inputFormat, innerWidth,
                 innerHeight, enc->pix_fmt, s.SwsFlags, nullptr, nullptr, nullptr));
-            if (!scaleContext_) throw FFMpegException("Cannot get resampling context");
+            if (!scaleContext_) {
+                AV.av_frame_unref(frame);
+                throw FFMpegException("Cannot get resampling context");
+            }
             AV.sws_scale(scaleContext_, formatted.data, formatted.linesize, 0, formattedHeight,
                          scalerTarget.data, scalerTarget.linesize);
             paddingSource = nullptr;
@@ -153,24 +147,18 @@ int TVideoOutput::Output(AVFrame* picture, int64_t syncPts, int32_t sourceQualit
         if (pad_ &&
             !PadPicture(target, paddingSource, enc->height, enc->width, enc->pix_fmt, padTopBand_,
                         padBottomBand_, padLeftBand_, padRightBand_, s.PadColor)) {
+            AV.av_frame_unref(frame);
             ReportOrRaise(host_, s.ExitOnError, "error padding picture");
             return 0;
         }
-        finalPicture = resamplePicture_;
-    }
-
-    // The encoder gets a reference, so it may keep the picture while it looks ahead.
-    if (!encodeFrame_) encodeFrame_.reset(AV.av_frame_alloc());
-    AVFrame* frame = encodeFrame_;
-    if (!frame || AV.av_frame_ref(frame, finalPicture) < 0)
-        throw FFMpegException("Video encoding failed");
-    if (finalPicture == picture) {
+        AV.av_frame_copy_props(frame, picture);
+    } else {
+        if (AV.av_frame_ref(frame, picture) < 0)
+            throw FFMpegException("Cannot allocate temp picture, check pix fmt");
         for (int i = 0; i < 4; ++i)
             frame->data[i] = formatted.data[i];
         frame->width = formattedWidth;
         frame->height = formattedHeight;
-    } else {
-        AV.av_frame_copy_props(frame, picture);
     }
     frame->interlaced_frame = picture->interlaced_frame;
     if (interlacedCoding_)
@@ -178,26 +166,10 @@ int TVideoOutput::Output(AVFrame* picture, int64_t syncPts, int32_t sourceQualit
     frame->quality = s.SameQuality ? sourceQuality : enc->global_quality;
     if (s.MeThreshold == 0) frame->pict_type = AV_PICTURE_TYPE_NONE;
 
-    int frameSize = 0;
-    for (int64_t i = 0; i < count; ++i) {
-        if (i > 0) host_.PassPauseGate();
-        if (host_.StopPending()) break;
-        frame->pts = syncOpts_;
-        const int written = output_.Encode(frame);
-        if (written < 0) {
-            AV.av_frame_unref(frame);
-            throw FFMpegException("Video encoding failed");
-        }
-        if (written > 0) frameSize = written;
-        ++syncOpts_;
-        ++frameNumber_;
-    }
-    AV.av_frame_unref(frame);
-    return frameSize;
-}
-
-void TVideoOutput::Drain() {
-    if (output_.Encode(nullptr) < 0) throw FFMpegException("Video encoding failed");
+    sink.TakePictures(frame, syncOpts_, count);
+    syncOpts_ += count;
+    frameNumber_ += static_cast<int32_t>(count);
+    return count;
 }
 
 } // namespace tarnwick::engine

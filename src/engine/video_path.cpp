@@ -24,8 +24,8 @@ constexpr AVRational MicrosecondBase{1, 1000000};
 } // namespace
 
 TVideoPath::TVideoPath(const AVCodecContext& decoder, const AVStream& stream,
-                       bool adaptiveDeinterlace, TRunHost& host)
-    : host_(host), frameRate_(stream.r_frame_rate) {
+                       bool adaptiveDeinterlace, TPictureHooks& hooks, TRunHost& host)
+    : hooks_(hooks), host_(host), frameRate_(stream.r_frame_rate) {
     if (adaptiveDeinterlace)
         deinterlacer_ = std::make_unique<TPictureGraph>(AdaptiveDeinterlaceFilters, true);
 
@@ -119,60 +119,57 @@ int TVideoPath::ConfigureFilters(AVCodecContext& encoder, const TJobSettings& se
     return -1;
 }
 
-void TVideoPath::TakePicture(AVFrame* picture, TInputStreamDecoder& input,
-                             TPictureConsumer& consumer) {
+void TVideoPath::TakePicture(AVFrame* picture, TPictureClock& clock, TPictureConsumer& consumer) {
     if (!deinterlacer_) {
-        OutputPicture(picture, input, consumer);
+        OutputPicture(picture, clock, consumer);
         return;
     }
-    picture->pts = input.Pts();
+    picture->pts = clock.Pts;
     if (!deinterlacer_->Push(picture)) {
         // The pictures go on as they are, rather than not at all.
         host_.Log(0, "Deinterlacing failed.");
         deinterlacer_.reset();
-        OutputPicture(picture, input, consumer);
+        OutputPicture(picture, clock, consumer);
         return;
     }
-    OutputDeinterlacedPictures(picture, input, consumer);
+    OutputDeinterlacedPictures(picture, clock, consumer);
 }
 
 // The deinterlacer's pictures carry their own time: it gives each out a picture late.
-void TVideoPath::OutputDeinterlacedPictures(AVFrame* picture, TInputStreamDecoder& input,
+void TVideoPath::OutputDeinterlacedPictures(AVFrame* picture, TPictureClock& clock,
                                             TPictureConsumer& consumer) {
     while (deinterlacer_->Pull(picture)) {
-        if (picture->pts != AV_NOPTS_VALUE) input.Present(picture->pts);
-        OutputPicture(picture, input, consumer);
+        if (picture->pts != AV_NOPTS_VALUE) clock.Pts = picture->pts;
+        OutputPicture(picture, clock, consumer);
         AV.av_frame_unref(picture);
     }
 }
 
-void TVideoPath::OutputPicture(AVFrame* picture, TInputStreamDecoder& input,
-                               TPictureConsumer& consumer) {
+void TVideoPath::OutputPicture(AVFrame* picture, TPictureClock& clock, TPictureConsumer& consumer) {
     if (turner_ && !turner_->Turn(picture))
         throw FFMpegException("Cannot turn the picture as its stream displays it");
-    host_.PreprocessPicture(picture, input.Pts());
+    hooks_.Process(picture, clock.Pts);
     const bool filtered = filterIn_ != nullptr;
     if (filtered) {
         AV.av_frame_unref(filterFrame_);
         if (AV.av_frame_ref(filterFrame_, picture) < 0) throw FFMpegException("av_frame_ref fail");
         hasFilterFrame_ = true;
     }
-    input.EmulateRate();
 
-    if (input.BeforeOutputStart()) return;
+    if (clock.BeforeOutputStart()) return;
     if (!filtered) {
-        consumer.TakePicture(picture);
+        consumer.TakePicture(picture, clock);
         return;
     }
-    while (PullFilteredPicture(picture, input))
-        consumer.TakePicture(picture);
+    while (PullFilteredPicture(picture, clock))
+        consumer.TakePicture(picture, clock);
     AV.av_frame_unref(filterPicture_);
 }
 
-bool TVideoPath::PullFilteredPicture(AVFrame* picture, TInputStreamDecoder& input) {
+bool TVideoPath::PullFilteredPicture(AVFrame* picture, TPictureClock& clock) {
     if (hasFilterFrame_) {
         hasFilterFrame_ = false;
-        filterFrame_->pts = input.Pts();
+        filterFrame_->pts = clock.Pts;
         filterFrame_->sample_aspect_ratio = aspect_;
         // The source takes over the frame's references and leaves it blank.
         if (AV.av_buffersrc_add_frame_flags(filterIn_, filterFrame_, 0) < 0) {
@@ -183,25 +180,24 @@ bool TVideoPath::PullFilteredPicture(AVFrame* picture, TInputStreamDecoder& inpu
     AV.av_frame_unref(filterPicture_);
     if (AV.av_buffersink_get_frame(filterOut_, filterPicture_) < 0) return false;
     if (filterPicture_->pts != AV_NOPTS_VALUE)
-        input.Present(AV.av_rescale_q(filterPicture_->pts,
-                                      AV.av_buffersink_get_time_base(filterOut_), MicrosecondBase));
+        clock.Pts = AV.av_rescale_q(filterPicture_->pts, AV.av_buffersink_get_time_base(filterOut_),
+                                    MicrosecondBase);
     AV.av_frame_unref(picture);
     return AV.av_frame_ref(picture, filterPicture_) >= 0;
 }
 
-void TVideoPath::Drain(TInputStreamDecoder& input, TPictureConsumer& consumer) {
+void TVideoPath::Drain(AVFrame* work, TPictureClock& clock, TPictureConsumer& consumer) {
     // The deinterlacer gives out the picture it kept back once it knows no more come.
     if (deinterlacer_ && deinterlacer_->Push(nullptr))
-        OutputDeinterlacedPictures(input.Frame(), input, consumer);
+        OutputDeinterlacedPictures(work, clock, consumer);
     if (!filterIn_) return;
     // Filters that look ahead or collect (frame-rate changes, reversal, padding at the end)
     // give their last pictures only once the graph is told that no more will come.
     hasFilterFrame_ = false;
     if (AV.av_buffersrc_add_frame_flags(filterIn_, nullptr, 0) < 0) return;
-    AVFrame* picture = input.Frame();
-    while (PullFilteredPicture(picture, input)) {
-        if (!input.BeforeOutputStart()) consumer.TakePicture(picture);
-        AV.av_frame_unref(picture);
+    while (PullFilteredPicture(work, clock)) {
+        if (!clock.BeforeOutputStart()) consumer.TakePicture(work, clock);
+        AV.av_frame_unref(work);
     }
     AV.av_frame_unref(filterPicture_);
 }

@@ -3,13 +3,14 @@
 // motion-adaptive filter when the job asks for it, turned the way the stream displays them,
 // through the job's picture hooks and through the stream's filter graph.
 //
-// Threads: the job's run thread.
+// Threads: the run's picture stage.
 
 #include "binding/media_handles.h"
 #include "binding/media_headers.h"
-#include "engine/input_stream_decoder.h"
 #include "engine/job_settings.h"
+#include "engine/output_window.h"
 #include "engine/picture_graph.h"
+#include "engine/picture_hooks.h"
 #include "engine/picture_turner.h"
 #include "engine/run_host.h"
 
@@ -18,11 +19,19 @@
 
 namespace tarnwick::engine {
 
+// The time of the picture a video path is at: the decoded picture's, or that of a picture a
+// filter held back and gives out later.
+struct TPictureClock {
+    int64_t Pts = 0; // µs
+    TOutputWindow Window;
+    bool BeforeOutputStart() const { return Window.BeforeStart(Pts); }
+};
+
 // Where the pictures of a video path go: every re-encoded output of the stream.
 class TPictureConsumer {
 public:
-    // A picture at the time of the stream's clock (Pts()), in the path's picture format.
-    virtual void TakePicture(AVFrame* picture) = 0;
+    // A picture at the time of the path's clock, in the path's picture format.
+    virtual void TakePicture(AVFrame* picture, const TPictureClock& clock) = 0;
 
 protected:
     ~TPictureConsumer() = default;
@@ -32,9 +41,9 @@ class TVideoPath {
 public:
     // Pictures are used as the stream displays them: the turner is made when the stream's
     // display matrix turns or mirrors them. With `adaptiveDeinterlace` every decoded picture
-    // passes the motion-adaptive deinterlacer first.
+    // passes the motion-adaptive deinterlacer first. Every picture passes the run's `hooks`.
     TVideoPath(const AVCodecContext& decoder, const AVStream& stream, bool adaptiveDeinterlace,
-               TRunHost& host);
+               TPictureHooks& hooks, TRunHost& host);
 
     // The size, format and pixel aspect of the pictures the path gives (the decoder's when
     // nothing turns them).
@@ -51,21 +60,23 @@ public:
     int ConfigureFilters(AVCodecContext& encoder, const TJobSettings& settings,
                          std::string& errorText);
 
-    // A decoded picture of the stream at the clock of `input`: deinterlaced, turned,
+    // A decoded picture of the stream at the time of `clock`: deinterlaced, turned,
     // pre-processed and filtered, and every picture that comes out handed to `consumer` with
     // the clock at its time. Raises "Cannot turn the picture as its stream displays it".
-    void TakePicture(AVFrame* picture, TInputStreamDecoder& input, TPictureConsumer& consumer);
-    // The end of the stream: the pictures the deinterlacer and the graph still hold.
-    void Drain(TInputStreamDecoder& input, TPictureConsumer& consumer);
+    void TakePicture(AVFrame* picture, TPictureClock& clock, TPictureConsumer& consumer);
+    // The end of the stream: the pictures the deinterlacer and the graph still hold, given out
+    // through the blank `work` frame.
+    void Drain(AVFrame* work, TPictureClock& clock, TPictureConsumer& consumer);
 
 private:
-    void OutputPicture(AVFrame* picture, TInputStreamDecoder& input, TPictureConsumer& consumer);
-    void OutputDeinterlacedPictures(AVFrame* picture, TInputStreamDecoder& input,
+    void OutputPicture(AVFrame* picture, TPictureClock& clock, TPictureConsumer& consumer);
+    void OutputDeinterlacedPictures(AVFrame* picture, TPictureClock& clock,
                                     TPictureConsumer& consumer);
     // Pushes the waiting picture into the graph, then takes one picture from its sink into
     // `picture` and sets the clock to its time: true; false when the graph has none ready.
-    bool PullFilteredPicture(AVFrame* picture, TInputStreamDecoder& input);
+    bool PullFilteredPicture(AVFrame* picture, TPictureClock& clock);
 
+    TPictureHooks& hooks_;
     TRunHost& host_;
     AVRational frameRate_; // the stream's
     // It keeps one picture back to compare with the next, so its pictures come out one late

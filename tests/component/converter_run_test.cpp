@@ -62,7 +62,7 @@ protected:
             {
                 std::lock_guard lock(mutex);
                 if (++hookCalls[index] == 1) timeline.push_back({Mark::Start, index, Now()});
-                hookThreads.insert(std::this_thread::get_id());
+                hookThreads[index].insert(std::this_thread::get_id());
             }
             if (AfterPicture) AfterPicture(index, hookCalls[index]);
             std::this_thread::sleep_for(PictureDelay);
@@ -133,7 +133,8 @@ protected:
     std::mutex mutex;
     std::vector<Mark> timeline;
     std::map<int32_t, int> hookCalls;
-    std::set<std::thread::id> hookThreads;
+    // Per job, the threads its pictures were hooked on.
+    std::map<int32_t, std::set<std::thread::id>> hookThreads;
     InspectableConverter component;
 };
 
@@ -158,8 +159,14 @@ TEST_F(ConverterRunTest, TwoWorkersRunThreeJobsTwoAtATime) {
     }
     EXPECT_EQ(mostRunning, 2);
 
-    EXPECT_EQ(hookThreads.size(), 3u) << "one worker thread per job";
-    EXPECT_EQ(hookThreads.count(std::this_thread::get_id()), 0u);
+    // Each job hooks its pictures on one thread of its run, in picture order; the jobs that ran
+    // at once on two.
+    ASSERT_EQ(hookThreads.size(), 3u);
+    for (const auto& [index, threads] : hookThreads) {
+        EXPECT_EQ(threads.size(), 1u) << "job " << index;
+        EXPECT_EQ(threads.count(std::this_thread::get_id()), 0u) << "job " << index;
+    }
+    EXPECT_NE(hookThreads[0], hookThreads[1]);
     for (const char* name : {"a", "b", "c"}) {
         const auto info = fixtures::ReadFileInfo(Output(name));
         ASSERT_NE(info.First(AVMEDIA_TYPE_VIDEO), nullptr) << name;
@@ -176,7 +183,10 @@ TEST_F(ConverterRunTest, WithoutWorkersTheJobsRunOnTheMainThreadOneAfterAnother)
     ASSERT_TRUE(mainThread.RunUntil([&] { return recorder.RunEnded(); }, 120s));
     ExpectEveryJobEndedOnceThenTheRun(true);
 
-    EXPECT_EQ(hookThreads, (std::set<std::thread::id>{std::this_thread::get_id()}));
+    // The runs' stages work on threads of their own; each job's pictures on one.
+    ASSERT_EQ(hookThreads.size(), 2u);
+    for (const auto& [index, threads] : hookThreads)
+        EXPECT_EQ(threads.size(), 1u) << "job " << index;
     for (const auto& event : recorder.Terminates())
         EXPECT_EQ(event.thread, std::this_thread::get_id()) << "job " << event.index;
     const auto marks = Timeline();

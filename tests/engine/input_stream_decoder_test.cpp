@@ -4,6 +4,7 @@
 #include "engine/input_stream_decoder.h"
 
 #include "binding/media_functions.h"
+#include "recording_host.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -15,20 +16,12 @@ using binding::AV;
 
 namespace {
 
-class QuietHost final : public engine::TRunHost {
-public:
-    void Log(int, const std::string&) override {}
-    void PassPauseGate() override {}
-    bool StopPending() const override { return false; }
-    void PreprocessPicture(AVFrame*, int64_t) override {}
-};
-
 // A demuxer's stream on a millisecond clock and the decoder context for it.
 struct StreamUnderTest {
     binding::FormatContextHandle file{AV.avformat_alloc_context()};
     AVStream* stream = AV.avformat_new_stream(file, nullptr);
     binding::CodecContextHandle decoder{AV.avcodec_alloc_context3(nullptr)};
-    QuietHost host;
+    test::RecordingHost host;
     engine::TInputStreamDecoder input;
 
     StreamUnderTest(AVMediaType type, engine::TOutputWindow window = {}) {

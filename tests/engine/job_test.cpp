@@ -123,6 +123,8 @@ TEST_F(JobTest, DefaultsAfterCreateAndReset) {
     job.Title = "x";
     job.HookRanges.push_back({1, 2});
     job.ExceptionRaised = true;
+    job.HookAction = haStop;
+    job.HookFrameNumber = 5;
     job.Reset();
     EXPECT_EQ(job.AudioSampleRate, 44100);
     EXPECT_EQ(job.AudioChannels, 2);
@@ -137,7 +139,8 @@ TEST_F(JobTest, DefaultsAfterCreateAndReset) {
     EXPECT_EQ(job.ThreadCount, 0);
     EXPECT_EQ(job.TotalOutputDurationMs, -1);
     EXPECT_EQ(job.ProgressIntervalUs, 500000);
-    EXPECT_EQ(job.HookRgbPixFmt, AV_PIX_FMT_BGR24);
+    EXPECT_EQ(job.HookAction, haContinue);
+    EXPECT_EQ(job.HookFrameNumber, 0);
 }
 
 TEST_F(JobTest, TablesRefuseAnAdditionPastTheirCapacity) {

@@ -4,6 +4,7 @@
 
 #include "binding/media_functions.h"
 #include "platform/ffmpeg_exception.h"
+#include "recording_host.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -15,19 +16,7 @@
 
 using namespace tarnwick;
 using binding::AV;
-
-namespace {
-
-class RecordingHost final : public engine::TRunHost {
-public:
-    void Log(int level, const std::string& text) override { logs.emplace_back(level, text); }
-    void PassPauseGate() override {}
-    bool StopPending() const override { return false; }
-    void PreprocessPicture(AVFrame*, int64_t) override {}
-    std::vector<std::pair<int, std::string>> logs;
-};
-
-} // namespace
+using test::RecordingHost;
 
 TEST(PacketOutputTest, APacketABitstreamFilterRefusesGoesOnUnchangedOrEndsTheRun) {
     test::LoadLibrariesOrFail();
@@ -51,7 +40,8 @@ TEST(PacketOutputTest, APacketABitstreamFilterRefusesGoesOnUnchangedOrEndsTheRun
         ASSERT_GE(AV.avformat_write_header(file, nullptr), 0);
 
         // A sequence parameter set whose fields cannot be read.
-        AVPacket* packet = output.WorkPacket();
+        binding::PacketHandle made(AV.av_packet_alloc());
+        AVPacket* packet = made;
         const uint8_t bytes[] = {0, 0, 0, 1, 0x67, 0, 0, 0, 0, 0, 0, 0};
         ASSERT_GE(AV.av_new_packet(packet, sizeof bytes), 0);
         std::memcpy(packet->data, bytes, sizeof bytes);

@@ -1,12 +1,14 @@
 // Subtitles through real conversions (copy and re-encoding), and the refusal of subtitles
 // without a time.
 #include "engine/conversion_runner.h"
-
-#include "fixtures/fixture_writer.h"
-#include "platform/ffmpeg_exception.h"
-#include "support/test_support.h"
+#include "engine/subtitle_output.h"
 
 #include "binding/media_functions.h"
+#include "engine/packet_output.h"
+#include "fixtures/fixture_writer.h"
+#include "platform/ffmpeg_exception.h"
+#include "recording_host.h"
+#include "support/test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -27,6 +29,23 @@ fixtures::ClipSpec ClipWithSubtitles() {
     spec.subtitle->cues = {{100, 600, "first"}, {700, 1200, "second"}, {1300, 1900, "third"}};
     return spec;
 }
+
+// Where the subtitle output's packets go in these tests: a packet output, or nowhere (counted).
+class PacketsTo final : public engine::TPacketSink {
+public:
+    explicit PacketsTo(engine::TPacketOutput* output = nullptr) : output_(output) {}
+    void TakePacket(AVPacket* packet) override {
+        ++count;
+        if (output_)
+            output_->Write(packet);
+        else
+            AV.av_packet_unref(packet);
+    }
+    int count = 0;
+
+private:
+    engine::TPacketOutput* output_;
+};
 
 class SubtitlePathTest : public ::testing::Test {
 protected:
@@ -73,25 +92,26 @@ TEST_F(SubtitlePathTest, TextSubtitlesAreCopiedOrReEncoded) {
 TEST_F(SubtitlePathTest, ASubtitleWithoutPtsIsLoggedOrFatalWithExitOnError) {
     for (const bool exitOnError : {false, true}) {
         SCOPED_TRACE(exitOnError);
-        Conversion c;
-        if (exitOnError) c.job.ApplyOptionText("xerror=1");
-        engine::TInputStreamRecord ist;
-        engine::TOutputStreamRecord ost;
+        test::RecordingHost host;
+        binding::CodecContextHandle encoder(AV.avcodec_alloc_context3(nullptr));
+        engine::TSubtitleOutput output(*encoder, AVRational{1, 1000}, exitOnError, host);
+        PacketsTo nowhere;
         AVSubtitle subtitle{};
         if (exitOnError) {
             try {
-                c.job.WriteSubtitle(ost, AV_NOPTS_VALUE, &subtitle, ist);
+                output.Output(AV_NOPTS_VALUE, &subtitle, AVRational{1, 1000}, nowhere);
                 ADD_FAILURE() << "no exception";
             } catch (const platform::FFMpegException& error) {
                 EXPECT_STREQ(error.what(), "Subtitle packets must have a pts");
             }
-            EXPECT_TRUE(c.logs.empty());
+            EXPECT_TRUE(host.logs.empty());
         } else {
-            c.job.WriteSubtitle(ost, AV_NOPTS_VALUE, &subtitle, ist);
-            ASSERT_EQ(c.logs.size(), 1u);
-            EXPECT_EQ(c.logs[0],
+            output.Output(AV_NOPTS_VALUE, &subtitle, AVRational{1, 1000}, nowhere);
+            ASSERT_EQ(host.logs.size(), 1u);
+            EXPECT_EQ(host.logs[0],
                       (std::pair<int, std::string>{0, "Subtitle packets must have a pts"}));
         }
+        EXPECT_EQ(nowhere.count, 0);
     }
 }
 
@@ -116,17 +136,11 @@ TEST_F(SubtitlePathTest, ADvbSubtitleIsWrittenToShowAndAgainToClear) {
     ASSERT_EQ(stream->time_base.den, 90000);
 
     // The source stream's clock is 90 kHz too.
-    AVFormatContext* source = AV.avformat_alloc_context();
-    AVStream* sourceStream = AV.avformat_new_stream(source, nullptr);
-    sourceStream->time_base = AVRational{1, 90000};
-
-    Conversion c;
-    engine::TInputStreamRecord ist;
-    ist.Stream = sourceStream;
-    engine::TOutputStreamRecord ost;
-    ost.Stream = stream;
-    ost.Encoder = encoder;
-    ost.Output.Attach(output, stream, 0, encoder, nullptr, c.job, false);
+    test::RecordingHost host;
+    engine::TPacketOutput packets;
+    packets.Attach(output, stream, 0, encoder, nullptr, host, false);
+    engine::TSubtitleOutput subtitles(*encoder, stream->time_base, false, host);
+    PacketsTo muxer(&packets);
 
     // A 16x8 picture subtitle in four colours, shown from 0 to 2000 ms after its pts.
     uint8_t pixels[16 * 8];
@@ -151,12 +165,12 @@ TEST_F(SubtitlePathTest, ADvbSubtitleIsWrittenToShowAndAgainToClear) {
     subtitle.num_rects = 1;
     subtitle.rects = rects;
 
-    c.job.WriteSubtitle(ost, 900000, &subtitle, ist);
+    subtitles.Output(900000, &subtitle, AVRational{1, 90000}, muxer);
     EXPECT_EQ(subtitle.num_rects, 1u); // handed back whole for freeing
+    EXPECT_EQ(muxer.count, 2);
     ASSERT_GE(AV.av_write_trailer(output), 0);
     AV.avio_closep(&output->pb);
     AV.avformat_free_context(output);
-    AV.avformat_free_context(source);
     AV.avcodec_free_context(&encoder);
 
     AVFormatContext* input = nullptr;

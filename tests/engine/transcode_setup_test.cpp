@@ -137,8 +137,6 @@ TEST(TranscodeSetup, MapsThatNameNoUsableStreamFailBeforeAnyPacket) {
         EXPECT_FALSE(run.Job.Finished);
         EXPECT_EQ(run.Job.ExceptionMessage, c.message);
         EXPECT_EQ(run.LinesWith(c.message).size(), 1u);
-        EXPECT_TRUE(run.Job.OpenEncoders.empty());
-        EXPECT_TRUE(run.Job.OpenDecoders.empty());
         // Nothing was written, so nothing is left behind.
         EXPECT_FALSE(std::filesystem::exists(output));
     }
