@@ -76,6 +76,7 @@ void TTranscodeRun::OpenOutputEncoders(std::set<std::string>& reported) {
                 "such as bit_rate, rate, width or height",
                 ost.FileIndex, ost.StreamIndex);
         globalHeaderBytes_ += encoder->extradata_size;
+        ost.Encoding.Attach(encoder, ost.Stream);
         // The muxer learns the encoder's parameters from the stream before the header.
         if (AV.avcodec_parameters_from_context(ost.Stream->codecpar, encoder) < 0)
             throw FFMpegException("av_mallocz fail");

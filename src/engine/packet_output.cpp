@@ -49,9 +49,8 @@ void TPacketOutput::Attach(AVFormatContext* file, AVStream* stream, int streamIn
     byteCounter_ = byteCounter;
     host_ = &host;
     exitOnError_ = exitOnError;
-    packet_.reset(AV.av_packet_alloc());
     filterPacket_.reset(AV.av_packet_alloc());
-    if (!packet_ || !filterPacket_) throw FFMpegException("av_mallocz fail");
+    if (!filterPacket_) throw FFMpegException("av_mallocz fail");
 }
 
 void TPacketOutput::OpenBitstreamFilters(const BitstreamFilterChain& chain, int fileIndex) {
@@ -78,38 +77,15 @@ void TPacketOutput::OpenBitstreamFilters(const BitstreamFilterChain& chain, int 
         throw FFMpegException("av_mallocz fail");
 }
 
-void TPacketOutput::SetPassLogFile(binding::FileHandle file) { passLogFile_ = std::move(file); }
-
 double TPacketOutput::OutputTime() const {
     if (lastPts_ == AV_NOPTS_VALUE) return 0;
     return static_cast<double>(lastPts_) * av_q2d(stream_->time_base);
 }
 
-int TPacketOutput::Encode(const AVFrame* frame) {
-    int result = AV.avcodec_send_frame(encoder_, frame);
-    // A second flush finds the encoder already at its end: nothing more to write.
-    if (result == AVERROR_EOF) return 0;
-    if (result < 0) return result;
-    int written = 0;
-    AVPacket* packet = packet_;
-    while ((result = AV.avcodec_receive_packet(encoder_, packet)) >= 0) {
-        NoteCodedFrame(codedFrame_, packet);
-        // Video encoders of this generation leave the duration open; the muxer needs it to
-        // give the last picture its time.
-        if (packet->duration == 0 && encoder_->codec_type == AVMEDIA_TYPE_VIDEO)
-            packet->duration =
-                encoder_->framerate.num > 0 && encoder_->framerate.den > 0
-                    ? AV.av_rescale_q(1, av_inv_q(encoder_->framerate), encoder_->time_base)
-                    : 1;
-        if (byteCounter_) *byteCounter_ += packet->size;
-        written += packet->size;
-        if (passLogFile_ && encoder_->stats_out)
-            std::fprintf(passLogFile_.get(), "%s", encoder_->stats_out);
-        AV.av_packet_rescale_ts(packet, encoder_->time_base, stream_->time_base);
-        Write(packet);
-    }
-    if (result != AVERROR(EAGAIN) && result != AVERROR_EOF) return result;
-    return written;
+void TPacketOutput::WriteEncoded(AVPacket* packet) {
+    NoteCodedFrame(codedFrame_, packet);
+    if (byteCounter_) *byteCounter_ += packet->size;
+    Write(packet);
 }
 
 void TPacketOutput::Copy(AVPacket* packet, AVRational sourceTimeBase, int64_t sourcePts) {

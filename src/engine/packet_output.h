@@ -17,7 +17,7 @@
 namespace tarnwick::engine {
 
 // What this library generation reports about an encoded frame: the packet's flags and its
-// quality side data (AV_PKT_DATA_QUALITY_STATS). Filled for every packet an encoder returns.
+// quality side data (AV_PKT_DATA_QUALITY_STATS). Filled for every encoded packet written.
 struct TCodedFrameInfo {
     bool Valid = false; // some packet was received from the encoder
     bool KeyFrame = false;
@@ -29,34 +29,29 @@ struct TCodedFrameInfo {
 class TPacketOutput {
 public:
     // Ties the stage to stream `streamIndex` of the muxer `file` and to the stream's encoder
-    // context (for a copy, the context that carries the copy's time base); none of them is
-    // owned. `byteCounter` (optional) is the job's count of the stream kind's packet bytes
-    // (VideoBytes or AudioBytes). Raises "av_mallocz fail" when its packets cannot be had.
+    // context (for a copy, the context that carries the copy's time base; only its codec's name
+    // is read, for messages); none of them is owned. `byteCounter` (optional) is the run's
+    // count of the stream kind's packet bytes. Raises "av_mallocz fail" when its packets cannot
+    // be had.
     void Attach(AVFormatContext* file, AVStream* stream, int streamIndex, AVCodecContext* encoder,
                 int64_t* byteCounter, TRunHost& host, bool exitOnError);
     // The stream's chain of bitstream filters, fed with the stream's parameters; what the last
     // one puts out becomes the stream's parameters. Raises "Could not open the bitstream filter
     // %s for stream #%d.%d".
     void OpenBitstreamFilters(const BitstreamFilterChain& chain, int fileIndex);
-    // The encoder's first-pass statistics text is appended to `file` packet by packet.
-    void SetPassLogFile(binding::FileHandle file);
     // A copied stream writes at most this many packets.
     void LimitCopiedPackets(int32_t limit) { copyLimit_ = limit; }
 
-    // Sends `frame` (its pts in the encoder's time base; nullptr flushes) to the encoder and
-    // writes every packet it gives back now: timestamps rescaled to the stream's time base,
-    // bytes counted, CodedFrame filled. Returns the bytes written (0 when the encoder holds the
-    // frame back or is already at its end), or the library's negative code when the encoder
-    // refused the frame. The frame is not taken: the encoder references its buffers, so make it
-    // writable (av_frame_make_writable) before filling it again.
-    int Encode(const AVFrame* frame);
+    // A packet of the stream's encoder (TStreamEncoder), in Stream()->time_base: bytes counted,
+    // CodedFrame filled, written. Consumed as Write consumes it.
+    void WriteEncoded(AVPacket* packet);
     // A packet of the stream's source as it is, from the first key packet on and up to the
     // copy limit: timestamps rescaled from `sourceTimeBase`, a packet without a decoding time
     // stamped at `sourcePts` (µs, the source's clock). The copied packets count as the stream's
     // frames. The packet is consumed (left blank).
     void Copy(AVPacket* packet, AVRational sourceTimeBase, int64_t sourcePts);
-    // A packet made elsewhere (a subtitle), in Stream()->time_base. It is consumed (left blank)
-    // in every case; raises on a failed write.
+    // A packet in Stream()->time_base. It is consumed (left blank) in every case; raises on a
+    // failed write.
     void Write(AVPacket* packet);
 
     AVStream* Stream() const { return stream_; }
@@ -81,11 +76,8 @@ private:
     TRunHost* host_ = nullptr;
     bool exitOnError_ = false;
     std::vector<binding::BitstreamFilterHandle> filters_;
-    // Reused for every packet the stream writes; the second one keeps a packet while a
-    // bitstream filter works on it.
-    binding::PacketHandle packet_;
+    // Keeps a packet while a bitstream filter works on it.
     binding::PacketHandle filterPacket_;
-    binding::FileHandle passLogFile_;
     int64_t lastPts_ = AV_NOPTS_VALUE;
     TCodedFrameInfo codedFrame_;
     int32_t copiedPackets_ = 0;

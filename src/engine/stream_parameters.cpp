@@ -197,7 +197,7 @@ void TTranscodeRun::OpenPassLogFile(TOutputStreamRecord& ost, int n) {
     if (encoder->flags & AV_CODEC_FLAG_PASS1) {
         binding::FileHandle file(std::fopen(name.c_str(), "w"));
         if (!file) throw FFMpegException("creat file fail: " + name);
-        ost.Output.SetPassLogFile(std::move(file));
+        ost.Encoding.SetPassLogFile(std::move(file));
         return;
     }
     FILE* file = std::fopen(name.c_str(), "r");

@@ -6,20 +6,10 @@
 
 #include "binding/media_handles.h"
 #include "binding/media_headers.h"
+#include "engine/packet_sink.h"
 #include "engine/run_host.h"
 
 namespace tarnwick::engine {
-
-// Where the packets of a subtitle stream go: its packet output.
-class TPacketSink {
-public:
-    // A packet in the output stream's time base; the sink takes its references and leaves it
-    // blank.
-    virtual void TakePacket(AVPacket* packet) = 0;
-
-protected:
-    ~TPacketSink() = default;
-};
 
 class TSubtitleOutput {
 public:

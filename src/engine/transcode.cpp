@@ -73,6 +73,9 @@ TTranscodeRun::~TTranscodeRun() {
     control_.Fail(nullptr);
     JoinStages();
     codecs_.CloseAll();
+    // A second pass's statistics text is the run's to free, also when its encoder never opened.
+    for (TOutputStreamRecord& ost : outputStreams_)
+        if (ost.EncodingNeeded && ost.Encoder) AV.av_freep(&ost.Encoder->stats_in);
     // The records free what they hold; outputs first, as they are made for their inputs.
     outputStreams_.clear();
     inputStreams_.clear();

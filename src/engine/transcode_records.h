@@ -6,14 +6,16 @@
 //
 //   input stream:  TInputStreamDecoder (reading: decoder, clock)
 //                  -> TVideoPath (picture work) or the sound work, for decoded streams
-//   output stream: TVideoOutput (picture work) or TAudioOutput (sound work), re-encoded
+//   output stream: TVideoOutput (picture work) -> TStreamEncoder (writing), re-encoded video
+//                  TAudioOutput -> TStreamEncoder (sound work), re-encoded sound
 //                  TSubtitleOutput (reading), re-encoded subtitles
-//                  -> TPacketOutput (writing: encoder, bitstream filters, muxer)
+//                  -> TPacketOutput (writing: bitstream filters, muxer)
 
 #include "binding/media_headers.h"
 #include "engine/audio_output.h"
 #include "engine/input_stream_decoder.h"
 #include "engine/packet_output.h"
+#include "engine/stream_encoder.h"
 #include "engine/subtitle_output.h"
 #include "engine/video_output.h"
 #include "engine/video_path.h"
@@ -78,6 +80,8 @@ struct TOutputStreamRecord {
     // Writing.
     TPacketOutput Output;
     int32_t PicturesWritten = 0;
+    // The encoder of re-encoded video (writing) or sound (sound work).
+    TStreamEncoder Encoding;
     // Re-encoded video (picture work), audio (sound work) or subtitles (reading); copies go
     // straight to the packet output. Declared after it: they are made for it, so they go first.
     std::unique_ptr<TVideoOutput> Video;

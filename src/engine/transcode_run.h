@@ -9,9 +9,10 @@
 //   picture work (a thread, when video is re-encoded): deinterlacer, turner, the job's hooks,
 //       filter graph, then per output frame-rate sync, crop, scale and pad;
 //   sound work (a thread, when sound is re-encoded): volume, then per output sync, resampler
-//       or converter and the FIFO of exact encoder frames;
-//   encoding and writing (the thread that runs the run, the job's worker): the encoders, the
-//       bitstream filters and muxers, the progress report, and at the end the trailers.
+//       or converter, the FIFO of exact encoder frames and the sound encoder;
+//   encoding and writing (the thread that runs the run, the job's worker): the picture
+//       encoders, the bitstream filters and muxers, the progress report, and at the end the
+//       trailers.
 //
 // Small bounded queues connect them; a full queue holds the stage that writes to it. The end of
 // the input, a stop, a pause and a failure travel through them (TRunControl): every stage
@@ -59,14 +60,14 @@ struct TDecodedItem {
 
 // What the writing does next for an output stream.
 struct TWriteItem {
-    enum class TKind { Pictures, Samples, Flush, Copy, Packet };
+    enum class TKind { Pictures, Flush, Copy, Packet };
     TKind Kind = TKind::Packet;
     int32_t Output = 0; // output-stream index
-    // Pictures: encoded Count times from pts FirstPts on; Samples: one encoder frame.
+    // Pictures: to be encoded Count times from pts FirstPts on; Flush: the end of the pictures.
     binding::FrameHandle Frame;
     int64_t FirstPts = 0;
     int64_t Count = 0;
-    // Copy: a packet of the source (SourcePts its clock, µs); Packet: a finished one.
+    // Copy: a packet of the source (SourcePts its clock, µs); Packet: one its encoder made.
     binding::PacketHandle Packet;
     int64_t SourcePts = 0;
 };
@@ -214,7 +215,8 @@ private:
     std::string filterErrorText_;
 
     // ---- Threads and queues ----
-    std::mutex handlerLock_; // the job's log and progress handlers are called one at a time
+    // The job's log and progress handlers are called one at a time (a handler may log).
+    std::recursive_mutex handlerLock_;
     TRunControl control_;
     TBoundedQueue<TDecodedItem> pictures_;
     TBoundedQueue<TDecodedItem> sound_;

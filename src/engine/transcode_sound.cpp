@@ -1,6 +1,6 @@
 // The sound work of a run: every decoded chunk gets the volume, then goes through each
-// re-encoded audio output of its stream (sync, resampler or converter, FIFO), whose whole
-// encoder frames go on to the writing.
+// re-encoded audio output of its stream (sync, resampler or converter, FIFO) into its encoder,
+// whose packets go on to the writing.
 #include "engine/transcode_run.h"
 
 #include "binding/media_functions.h"
@@ -14,25 +14,37 @@ using platform::FFMpegException;
 
 namespace {
 
-// Where an audio output's frames go: the writing.
-class TSoundFeed final : public TSampleSink {
+// Where an audio output's frames go: its encoder, then the writing.
+class TSoundFeed final : public TSampleSink, public TPacketSink {
 public:
-    TSoundFeed(TBoundedQueue<TWriteItem>& queue, TWriteItem& item, int32_t output)
-        : queue_(queue), item_(item), output_(output) {}
+    TSoundFeed(TOutputStreamRecord& ost, int32_t output, TBoundedQueue<TWriteItem>& queue,
+               TWriteItem& item)
+        : ost_(ost), output_(output), queue_(queue), item_(item) {}
     void TakeSamples(AVFrame* frame) override {
-        if (!item_.Frame) item_.Frame.reset(AV.av_frame_alloc());
-        if (!item_.Frame) throw FFMpegException("av_mallocz fail");
-        item_.Kind = TWriteItem::TKind::Samples;
+        const int result = ost_.Encoding.Encode(frame, *this);
+        AV.av_frame_unref(frame);
+        if (result < 0) throw FFMpegException("Audio encoding failed");
+    }
+    // The encoder's delayed packets.
+    void Flush() {
+        if (ost_.Encoding.Encode(nullptr, *this) < 0)
+            throw FFMpegException("Audio encoding failed");
+    }
+    void TakePacket(AVPacket* packet) override {
+        if (!item_.Packet) item_.Packet.reset(AV.av_packet_alloc());
+        if (!item_.Packet) throw FFMpegException("av_mallocz fail");
+        item_.Kind = TWriteItem::TKind::Packet;
         item_.Output = output_;
-        AV.av_frame_unref(item_.Frame);
-        AV.av_frame_move_ref(item_.Frame, frame);
+        AV.av_packet_unref(item_.Packet);
+        AV.av_packet_move_ref(item_.Packet, packet);
         queue_.Push(item_);
     }
 
 private:
+    TOutputStreamRecord& ost_;
+    int32_t output_;
     TBoundedQueue<TWriteItem>& queue_;
     TWriteItem& item_;
-    int32_t output_;
 };
 
 } // namespace
@@ -46,12 +58,10 @@ void TTranscodeRun::WorkOnSound() {
             // What the resamplers and FIFOs still hold, then the encoders' delayed packets.
             ForEachOutputOf(decoded.Source, true, [&](TOutputStreamRecord& ost, int32_t n) {
                 if (!ost.Audio) return;
-                TSoundFeed feed(writes_, item, n);
+                TSoundFeed feed(ost, n, writes_, item);
                 ost.Audio->Drain(feed);
+                feed.Flush();
                 ost.Position.Seconds.store(ost.Audio->OutputTime(), std::memory_order_relaxed);
-                item.Kind = TWriteItem::TKind::Flush;
-                item.Output = n;
-                writes_.Push(item);
             });
             continue;
         }
@@ -63,7 +73,7 @@ void TTranscodeRun::WorkOnSound() {
             const TSoundChunk chunk{decoded.Frame, decoded.Pts, decoded.DecoderRate,
                                     ost.SyncSlot < 0 ? decoded.Pts
                                                      : decoded.SyncClocks[ost.SyncSlot]};
-            TSoundFeed feed(writes_, item, n);
+            TSoundFeed feed(ost, n, writes_, item);
             ost.Audio->Output(chunk, ist.Sound, feed);
             ost.Position.Seconds.store(ost.Audio->OutputTime(), std::memory_order_relaxed);
         });

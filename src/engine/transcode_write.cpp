@@ -1,5 +1,5 @@
-// The encoding and writing stage of a run, on the thread that runs it: pictures and sound frames
-// through their encoders, copied and subtitle packets as they are, every packet through its
+// The encoding and writing stage of a run, on the thread that runs it: pictures through their
+// encoders, every packet (encoded here or by the sound work, copied, or a subtitle) through its
 // stream's bitstream filters into the muxer; the progress report at most once per interval.
 #include "engine/transcode_run.h"
 
@@ -10,6 +10,20 @@ namespace tarnwick::engine {
 
 using binding::AV;
 using platform::FFMpegException;
+
+namespace {
+
+// The packets of a picture encoder go straight to their stream's packet output.
+class TWriteEncoded final : public TPacketSink {
+public:
+    explicit TWriteEncoded(TPacketOutput& output) : output_(output) {}
+    void TakePacket(AVPacket* packet) override { output_.WriteEncoded(packet); }
+
+private:
+    TPacketOutput& output_;
+};
+
+} // namespace
 
 void TTranscodeRun::WriteOutputs() {
     int64_t lastReport = timerStart_;
@@ -28,16 +42,19 @@ void TTranscodeRun::WriteOutputs() {
 
 void TTranscodeRun::Write(TWriteItem& item) {
     TOutputStreamRecord& ost = outputStreams_[item.Output];
+    TWriteEncoded packets(ost.Output);
     switch (item.Kind) {
     case TWriteItem::TKind::Pictures: {
         int frameSize = 0;
         int64_t written = 0;
         for (; written < item.Count; ++written) {
-            if (written > 0) control_.Pass();
-            // A stopped run writes no more pictures.
-            if (StopPending()) break;
+            // The picture work handed the picture on before any stop; a stop ends its repeats.
+            if (written > 0) {
+                control_.Pass();
+                if (StopPending()) break;
+            }
             item.Frame->pts = item.FirstPts + written;
-            const int size = ost.Output.Encode(item.Frame);
+            const int size = ost.Encoding.Encode(item.Frame, packets);
             if (size < 0) throw FFMpegException("Video encoding failed");
             if (size > 0) frameSize = size;
             ++ost.PicturesWritten;
@@ -47,21 +64,19 @@ void TTranscodeRun::Write(TWriteItem& item) {
             WriteFrameStatistics(ost, frameSize, item.FirstPts + written);
         return;
     }
-    case TWriteItem::TKind::Samples: {
-        const int result = ost.Output.Encode(item.Frame);
-        AV.av_frame_unref(item.Frame);
-        if (result < 0) throw FFMpegException("Audio encoding failed");
-        return;
-    }
     case TWriteItem::TKind::Flush:
-        if (ost.Output.Encode(nullptr) < 0)
-            throw FFMpegException(ost.Video ? "Video encoding failed" : "Audio encoding failed");
+        if (ost.Encoding.Encode(nullptr, packets) < 0)
+            throw FFMpegException("Video encoding failed");
         return;
     case TWriteItem::TKind::Copy:
         ost.Output.Copy(item.Packet, inputStreams_[ost.SourceIndex].Stream->time_base,
                         item.SourcePts);
         break;
-    case TWriteItem::TKind::Packet: ost.Output.Write(item.Packet); break;
+    case TWriteItem::TKind::Packet:
+        ost.Output.WriteEncoded(item.Packet);
+        // Re-encoded sound moves on with its sound work.
+        if (ost.Audio) return;
+        break;
     }
     // Copies and subtitles move on as the muxer takes their packets.
     ost.Position.Seconds.store(ost.Output.OutputTime(), std::memory_order_relaxed);
