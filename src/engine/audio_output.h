@@ -76,8 +76,6 @@ public:
     // Seconds of output so far, counting the samples that wait for a whole encoder frame, so
     // that a stream cut at the recording time counts as complete.
     double OutputTime() const;
-    // The output position in encoder samples.
-    int64_t SyncOpts() const { return syncOpts_; }
 
 private:
     // Hands `samples` samples from the FIFO to `sink`, padded with silence to `length`; false

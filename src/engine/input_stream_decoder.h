@@ -60,14 +60,9 @@ public:
     bool InOutputWindow() const { return window_.Contains(pts_); }
     // Decoded pictures and sound: whether the data at Pts() lies before the output's start.
     bool BeforeOutputStart() const { return window_.BeforeStart(pts_); }
-    const TOutputWindow& Window() const { return window_; }
     // The time base the decoder counts in: the context's when it has one, else one picture of
     // the stream's frame rate for video, one sample for audio; 0/1 when unknown.
     AVRational TimeBase() const;
-    AVStream* Stream() const { return stream_; }
-    const AVCodecContext& Decoder() const { return *decoder_; }
-    // The frame decoded data arrives in, blank between frames.
-    AVFrame* Frame() const { return frame_; }
 
 private:
     bool ReceiveFrames(TFrameConsumer& consumer, const AVPacket* packet);

@@ -38,9 +38,6 @@ public:
     // range reached, and hooking switched off when it was.
     void HandBackTo(TCustomFFmpeg& job) const;
 
-    // Whether any hook works on the pictures.
-    bool Hooking() const { return customHook_ || usingVhook_; }
-
 private:
     void DecideModules(int64_t pts);
     void RunCustomHook(AVFrame* working, int64_t pts);

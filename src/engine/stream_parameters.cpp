@@ -134,12 +134,8 @@ void TTranscodeRun::PrepareEncoding(TOutputStreamRecord& ost, TInputStreamRecord
             std::make_unique<TVideoOutput>(*encoder, ist.Video->Width(), ist.Video->Height(),
                                            ist.Video->Format(), interlacedCoding, settings_, *this,
                                            TVideoSyncCounts{framesDuplicated_, framesDropped_});
-        filterErrorText_.clear();
-        if (settings_.UsingFilters &&
-            ist.Video->ConfigureFilters(*encoder, settings_, filterErrorText_) != 0)
-            throw FFMpegException(filterErrorText_.empty()
-                                      ? std::string("Error opening filters!")
-                                      : "Error opening filters: " + filterErrorText_);
+        if (settings_.UsingFilters)
+            ist.Video->ConfigureFilters(*encoder, settings_, filterErrorText_);
         break;
     }
     case AVMEDIA_TYPE_SUBTITLE:

@@ -56,8 +56,6 @@ public:
 
     // Pictures handed on so far (each time it is to be written counts).
     int32_t FrameNumber() const { return frameNumber_; }
-    // The output position in encoder time-base units (pictures).
-    int64_t SyncOpts() const { return syncOpts_; }
     // Seconds of output so far.
     double OutputTime() const;
 

@@ -50,12 +50,17 @@ TVideoPath::TVideoPath(const AVCodecContext& decoder, const AVStream& stream,
     }
 }
 
-int TVideoPath::ConfigureFilters(AVCodecContext& encoder, const TJobSettings& settings,
-                                 std::string& errorText) {
-    if (settings.CropTop + settings.CropBottom + settings.CropLeft + settings.CropRight != 0) {
-        errorText = "Cannot enable crop options and filters at the same time.";
-        return -1;
-    }
+void TVideoPath::ConfigureFilters(AVCodecContext& encoder, const TJobSettings& settings,
+                                  std::string& errorText) {
+    errorText.clear();
+    // Why it failed, or nothing when the libraries did not say.
+    const auto fail = [&errorText](const char* why = nullptr) {
+        if (why) errorText = why;
+        throw FFMpegException(errorText.empty() ? std::string("Error opening filters!")
+                                                : "Error opening filters: " + errorText);
+    };
+    if (settings.CropTop + settings.CropBottom + settings.CropLeft + settings.CropRight != 0)
+        fail("Cannot enable crop options and filters at the same time.");
     if (!filterFrame_) filterFrame_.reset(AV.av_frame_alloc());
     if (!filterPicture_) filterPicture_.reset(AV.av_frame_alloc());
     if (!filterFrame_ || !filterPicture_) throw FFMpegException("av_mallocz fail");
@@ -63,7 +68,7 @@ int TVideoPath::ConfigureFilters(AVCodecContext& encoder, const TJobSettings& se
     filterIn_ = filterOut_ = nullptr;
     hasFilterFrame_ = false;
     AVFilterGraph* graph = AV.avfilter_graph_alloc();
-    if (!graph) return -1;
+    if (!graph) fail();
     filterGraph_.reset(graph);
 
     // The graph gets the pictures as the stream displays them (turned when it says so).
@@ -82,11 +87,11 @@ int TVideoPath::ConfigureFilters(AVCodecContext& encoder, const TJobSettings& se
     AVFilterContext* source = CreateFilter(graph, "buffer", "src", args);
     AVFilterContext* sink = CreateFilter(graph, "buffersink", "out", nullptr);
     const char* encoderFormat = AV.av_get_pix_fmt_name(encoder.pix_fmt);
-    if (!source || !sink || !encoderFormat) return -1;
+    if (!source || !sink || !encoderFormat) fail();
     // The sink takes only the encoder's pixel format: a "format" filter right before it.
     std::snprintf(args, sizeof args, "pix_fmts=%s", encoderFormat);
     AVFilterContext* format = CreateFilter(graph, "format", "format", args);
-    if (!format || AV.avfilter_link(format, 0, sink, 0) < 0) return -1;
+    if (!format || AV.avfilter_link(format, 0, sink, 0) < 0) fail();
 
     const int padWidth = settings.PadLeft + settings.PadRight;
     const int padHeight = settings.PadTop + settings.PadBottom;
@@ -95,14 +100,14 @@ int TVideoPath::ConfigureFilters(AVCodecContext& encoder, const TJobSettings& se
         std::snprintf(args, sizeof args, "%d:%d", encoder.width - padWidth,
                       encoder.height - padHeight);
         AVFilterContext* scale = CreateFilter(graph, "scale", "scale", args);
-        if (!scale || AV.avfilter_link(last, 0, scale, 0) < 0) return -1;
+        if (!scale || AV.avfilter_link(last, 0, scale, 0) < 0) fail();
         last = scale;
     }
 
     // The user's text has the open ends "in", fed by `last`, and "out", which feeds the sink.
-    if (!LinkFilterChain(graph, settings.VideoFilters, last, format)) return -1;
+    if (!LinkFilterChain(graph, settings.VideoFilters, last, format)) fail();
 
-    if (AV.avfilter_graph_config(graph, nullptr) < 0) return -1;
+    if (AV.avfilter_graph_config(graph, nullptr) < 0) fail();
     filterIn_ = source;
     filterOut_ = sink;
 
@@ -112,11 +117,10 @@ int TVideoPath::ConfigureFilters(AVCodecContext& encoder, const TJobSettings& se
         (sinkWidth == settings.FrameWidth && sinkHeight == settings.FrameHeight)) {
         encoder.width = sinkWidth + padWidth;
         encoder.height = sinkHeight + padHeight;
-        return 0;
+        return;
     }
-    errorText = "Cannot enable pad options and the filters which resize frame at the same "
-                "time. (crop, rotate, scale, transpose, etc.)";
-    return -1;
+    fail("Cannot enable pad options and the filters which resize frame at the same time. "
+         "(crop, rotate, scale, transpose, etc.)");
 }
 
 void TVideoPath::TakePicture(AVFrame* picture, TPictureClock& clock, TPictureConsumer& consumer) {

@@ -55,10 +55,11 @@ public:
     // Builds the filter graph of the job's "vfilters" text towards `encoder`: a buffer source,
     // a scale to the encoder's inner size when the pictures differ from it, the user's filters
     // and a sink that takes only the encoder's pixel format; the encoder's size becomes what the
-    // graph gives, plus the padding. A later call replaces the graph. 0, or -1 with
-    // `errorText` set (left empty by a failure inside the libraries).
-    int ConfigureFilters(AVCodecContext& encoder, const TJobSettings& settings,
-                         std::string& errorText);
+    // graph gives, plus the padding. A later call replaces the graph. Raises "Error opening
+    // filters: " followed by why, which `errorText` keeps, or "Error opening filters!" (with
+    // `errorText` empty) for a failure inside the libraries.
+    void ConfigureFilters(AVCodecContext& encoder, const TJobSettings& settings,
+                          std::string& errorText);
 
     // A decoded picture of the stream at the time of `clock`: deinterlaced, turned,
     // pre-processed and filtered, and every picture that comes out handed to `consumer` with
