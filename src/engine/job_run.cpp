@@ -2,6 +2,7 @@
 
 #include "binding/log_levels.h"
 #include "binding/media_libraries.h"
+#include "engine/log_line.h"
 #include "engine/output_file_origin.h"
 #include "engine/transcode_run.h"
 #include "platform/ffmpeg_exception.h"
@@ -136,12 +137,11 @@ void TCustomFFmpeg::Log(int level, const std::string& text) {
 }
 
 void TCustomFFmpeg::LogFormat(int level, const char* format, ...) {
-    char buffer[1024];
     va_list args;
     va_start(args, format);
-    std::vsnprintf(buffer, sizeof buffer, format, args);
+    const std::string line = FormatLogLine(format, args);
     va_end(args);
-    Log(level, buffer);
+    Log(level, line);
 }
 
 } // namespace tarnwick::engine

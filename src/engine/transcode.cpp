@@ -4,6 +4,7 @@
 
 #include "binding/media_libraries.h"
 #include "engine/custom_ffmpeg.h"
+#include "engine/log_line.h"
 #include "engine/open_errors.h"
 #include "engine/run_thread.h"
 #include "platform/ffmpeg_exception.h"
@@ -100,12 +101,11 @@ void TTranscodeRun::Log(int level, const std::string& text) {
 }
 
 void TTranscodeRun::LogFormat(int level, const char* format, ...) {
-    char buffer[1024];
     va_list args;
     va_start(args, format);
-    std::vsnprintf(buffer, sizeof buffer, format, args);
+    const std::string line = FormatLogLine(format, args);
     va_end(args);
-    Log(level, buffer);
+    Log(level, line);
 }
 
 void TTranscodeRun::Execute() {

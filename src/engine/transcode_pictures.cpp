@@ -4,12 +4,10 @@
 #include "engine/transcode_run.h"
 
 #include "binding/media_functions.h"
-#include "platform/ffmpeg_exception.h"
 
 namespace tarnwick::engine {
 
 using binding::AV;
-using platform::FFMpegException;
 
 namespace {
 
@@ -35,11 +33,7 @@ public:
         }
     }
     void TakePictures(AVFrame* picture, int64_t firstPts, int64_t count) override {
-        if (!item_.Frame) item_.Frame.reset(AV.av_frame_alloc());
-        if (!item_.Frame) throw FFMpegException("av_mallocz fail");
-        item_.Kind = TWriteItem::TKind::Pictures;
-        item_.Output = output_;
-        AV.av_frame_unref(item_.Frame);
+        item_.Prepare(TWriteItem::TKind::Pictures, output_);
         AV.av_frame_move_ref(item_.Frame, picture);
         item_.FirstPts = firstPts;
         item_.Count = count;
@@ -73,8 +67,7 @@ void TTranscodeRun::WorkOnPictures() {
             ist.Video->Drain(decoded.Frame, ist.PictureClock, feed);
             // Then the encoders' delayed pictures.
             for (const auto& [ost, n] : outputsOf[decoded.Source]) {
-                item.Kind = TWriteItem::TKind::Flush;
-                item.Output = n;
+                item.Prepare(TWriteItem::TKind::Flush, n);
                 writes_.Push(item);
             }
             continue;

@@ -69,27 +69,6 @@ private:
     TDecodedItem& item_;
 };
 
-// Where a re-encoded subtitle's packets go: the writing.
-class TSubtitleFeed final : public TPacketSink {
-public:
-    TSubtitleFeed(TBoundedQueue<TWriteItem>& queue, TWriteItem& item, int32_t output)
-        : queue_(queue), item_(item), output_(output) {}
-    void TakePacket(AVPacket* packet) override {
-        if (!item_.Packet) item_.Packet.reset(AV.av_packet_alloc());
-        if (!item_.Packet) throw FFMpegException("av_mallocz fail");
-        item_.Kind = TWriteItem::TKind::Packet;
-        item_.Output = output_;
-        AV.av_packet_unref(item_.Packet);
-        AV.av_packet_move_ref(item_.Packet, packet);
-        queue_.Push(item_);
-    }
-
-private:
-    TBoundedQueue<TWriteItem>& queue_;
-    TWriteItem& item_;
-    int32_t output_;
-};
-
 } // namespace
 
 // The input file to read next: the one whose output stream is furthest behind (by input time
@@ -212,11 +191,7 @@ bool TTranscodeRun::TakePacket(int index, const AVPacket& packet) {
     if (ist.Input.InOutputWindow()) {
         ForEachOutputOf(index, false, [&](TOutputStreamRecord&, int32_t n) {
             TWriteItem& item = readerWrite_;
-            if (!item.Packet) item.Packet.reset(AV.av_packet_alloc());
-            if (!item.Packet) throw FFMpegException("av_mallocz fail");
-            item.Kind = TWriteItem::TKind::Copy;
-            item.Output = n;
-            AV.av_packet_unref(item.Packet);
+            item.Prepare(TWriteItem::TKind::Copy, n);
             if (AV.av_packet_ref(item.Packet, &packet) < 0)
                 throw FFMpegException("av_packet_ref fail");
             item.SourcePts = ist.Input.Pts();
@@ -265,7 +240,7 @@ bool TTranscodeRun::DecodeSubtitle(int index, const AVPacket& packet) {
     if (!gotSubtitle || !ist.Input.InOutputWindow()) return true;
     ForEachOutputOf(index, true, [&](TOutputStreamRecord& ost, int32_t n) {
         if (!ost.Subtitle) throw FFMpegException("invalid codec_type");
-        TSubtitleFeed feed(writes_, readerWrite_, n);
+        TQueuedPackets feed(writes_, readerWrite_, n);
         ost.Subtitle->Output(packet.pts, &subtitle, ist.Stream->time_base, feed);
     });
     return true;

@@ -28,6 +28,7 @@
 #include "engine/picture_hooks.h"
 #include "engine/run_control.h"
 #include "engine/run_host.h"
+#include "engine/run_items.h"
 #include "engine/transcode_records.h"
 
 #include <array>
@@ -44,33 +45,6 @@
 namespace tarnwick::engine {
 
 class TCustomFFmpeg;
-
-// A decoded picture or sound chunk on its way from the reading to the picture or sound work.
-struct TDecodedItem {
-    enum class TKind { Frame, EndOfStream };
-    TKind Kind = TKind::Frame;
-    int32_t Source = 0; // input-stream index
-    binding::FrameHandle Frame;
-    int64_t Pts = 0;         // the stream's clock at the frame, µs
-    int32_t Quality = 0;     // pictures: the decoder's quality
-    int32_t DecoderRate = 0; // sound: the decoder's rate
-    // The clocks of the source's ForeignSyncs when the frame was decoded.
-    std::vector<int64_t> SyncClocks;
-};
-
-// What the writing does next for an output stream.
-struct TWriteItem {
-    enum class TKind { Pictures, Flush, Copy, Packet };
-    TKind Kind = TKind::Packet;
-    int32_t Output = 0; // output-stream index
-    // Pictures: to be encoded Count times from pts FirstPts on; Flush: the end of the pictures.
-    binding::FrameHandle Frame;
-    int64_t FirstPts = 0;
-    int64_t Count = 0;
-    // Copy: a packet of the source (SourcePts its clock, µs); Packet: one its encoder made.
-    binding::PacketHandle Packet;
-    int64_t SourcePts = 0;
-};
 
 class TTranscodeRun final : public TRunHost {
 public:

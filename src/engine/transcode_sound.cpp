@@ -15,36 +15,25 @@ using platform::FFMpegException;
 namespace {
 
 // Where an audio output's frames go: its encoder, then the writing.
-class TSoundFeed final : public TSampleSink, public TPacketSink {
+class TSoundFeed final : public TSampleSink {
 public:
     TSoundFeed(TOutputStreamRecord& ost, int32_t output, TBoundedQueue<TWriteItem>& queue,
                TWriteItem& item)
-        : ost_(ost), output_(output), queue_(queue), item_(item) {}
+        : ost_(ost), packets_(queue, item, output) {}
     void TakeSamples(AVFrame* frame) override {
-        const int result = ost_.Encoding.Encode(frame, *this);
+        const int result = ost_.Encoding.Encode(frame, packets_);
         AV.av_frame_unref(frame);
         if (result < 0) throw FFMpegException("Audio encoding failed");
     }
     // The encoder's delayed packets.
     void Flush() {
-        if (ost_.Encoding.Encode(nullptr, *this) < 0)
+        if (ost_.Encoding.Encode(nullptr, packets_) < 0)
             throw FFMpegException("Audio encoding failed");
-    }
-    void TakePacket(AVPacket* packet) override {
-        if (!item_.Packet) item_.Packet.reset(AV.av_packet_alloc());
-        if (!item_.Packet) throw FFMpegException("av_mallocz fail");
-        item_.Kind = TWriteItem::TKind::Packet;
-        item_.Output = output_;
-        AV.av_packet_unref(item_.Packet);
-        AV.av_packet_move_ref(item_.Packet, packet);
-        queue_.Push(item_);
     }
 
 private:
     TOutputStreamRecord& ost_;
-    int32_t output_;
-    TBoundedQueue<TWriteItem>& queue_;
-    TWriteItem& item_;
+    TQueuedPackets packets_;
 };
 
 } // namespace
