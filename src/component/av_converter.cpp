@@ -22,7 +22,9 @@ TCustomAVConverter::TCustomAVConverter(platform::MainThreadScheduler* scheduler)
     RegisterComponent(*this);
 }
 
-TCustomAVConverter::~TCustomAVConverter() {
+TCustomAVConverter::~TCustomAVConverter() { EndJobs(); }
+
+void TCustomAVConverter::EndJobs() {
     UnregisterComponent(*this);
     // An event in progress ends first.
     { std::lock_guard lock(EventLock); }

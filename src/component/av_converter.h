@@ -122,6 +122,11 @@ public:
     virtual void DoTerminate(TFFmpeg* job);
 
 protected:
+    // Leaves the library log routing, stops every job and waits until each has reported its
+    // end; the jobs go. Called first by the destructor of the most derived component (and again,
+    // finding nothing left, by this one's).
+    void EndJobs();
+
     // Run machinery; callers hold EventLock for StartNext.
     void StartNext();
     void RunJob(int index);
@@ -170,6 +175,10 @@ private:
 class TKivAVConverter : public TCustomAVConverter {
 public:
     using TCustomAVConverter::TCustomAVConverter;
+    // The jobs end before the component starts to go: their threads call its virtual
+    // dispatchers until they have reported their end, and an object being destroyed must not
+    // be called that way.
+    ~TKivAVConverter() override { EndJobs(); }
 };
 
 } // namespace tarnwick::component

@@ -23,7 +23,7 @@ namespace {
 // packet for the writing: a few of each, so a stage runs ahead of the next only so far.
 constexpr size_t PictureQueueLength = 4;
 constexpr size_t SoundQueueLength = 16;
-constexpr size_t WriteQueueLength = 16;
+constexpr size_t WriteQueueLength = 8;
 
 // The job's settings as the run uses them: the scaler flags are those the option text gave the
 // scaler option context.
@@ -64,7 +64,7 @@ TTranscodeRun::TTranscodeRun(TCustomFFmpeg& job, AVFormatContext** outputFiles, 
     : job_(job), settings_(FrozenSettings(job)), log_(job.LogHandler),
       progress_(job.ProgressHandler), progressIntervalUs_(job.ProgressIntervalUs),
       totalOutputDurationMs_(job.TotalOutputDurationMs), inputTsOffset_(job.InputTsOffset),
-      streamMaps_(streamMaps, streamMaps + streamMapCount),
+      inputTsScale_(job.InputTsScale), streamMaps_(streamMaps, streamMaps + streamMapCount),
       streamsLeftOut_(!job.LeftOutStreams.empty()), outputFiles_(outputFiles),
       outputFileCount_(outputFileCount), inputFiles_(inputFiles), inputFileCount_(inputFileCount),
       control_(WorkerOfCurrentThread(job)), pictures_(control_, PictureQueueLength),

@@ -153,7 +153,7 @@ void TTranscodeRun::CorrectTimestamps(TInputStreamRecord& ist, AVPacket* packet)
     if (packet->pts != AV_NOPTS_VALUE) packet->pts += offset;
 
     const double scale =
-        ist.StreamIndex < MaxStreamsPerFile ? job_.InputTsScale[ist.FileIndex][ist.StreamIndex] : 0;
+        ist.StreamIndex < MaxStreamsPerFile ? inputTsScale_[ist.FileIndex][ist.StreamIndex] : 0;
     if (scale != 0) {
         if (packet->pts != AV_NOPTS_VALUE) packet->pts = RoundedScale(packet->pts, scale);
         if (packet->dts != AV_NOPTS_VALUE) packet->dts = RoundedScale(packet->dts, scale);

@@ -152,6 +152,7 @@ private:
     int64_t progressIntervalUs_;
     int32_t totalOutputDurationMs_;
     std::array<int64_t, MaxFiles> inputTsOffset_; // the reading corrects it at discontinuities
+    std::array<std::array<double, MaxStreamsPerFile>, MaxFiles> inputTsScale_;
     std::vector<TStreamMap> streamMaps_;
     bool streamsLeftOut_; // the outputs were opened without some unconvertible streams
 
