@@ -64,8 +64,6 @@ std::string TAVProbe::DescribeStream(int index) {
             line += Printf(", %5.2f tb(r)", av_q2d(stream.r_frame_rate));
         else
             line += Printf(", %5.2f tb(c)", 1 / av_q2d(AV.av_stream_get_codec_timebase(&stream)));
-        if (const std::string interlaced = ScanTypeText(ScanType(index)); !interlaced.empty())
-            line += ", Interlaced: " + interlaced;
     }
     if (stream.start_time != AV_NOPTS_VALUE)
         line +=
@@ -76,6 +74,10 @@ std::string TAVProbe::DescribeStream(int index) {
     else
         line += ", Duration: " +
                 FormatDuration(AV.av_rescale_q(stream.duration, stream.time_base, Microseconds));
+    // Last, so the pieces before it stand as every reader of the line expects them.
+    if (stream.codecpar->codec_type == AVMEDIA_TYPE_VIDEO)
+        if (const std::string interlaced = ScanTypeText(ScanType(index)); !interlaced.empty())
+            line += ", Interlaced: " + interlaced;
     return line;
 }
 

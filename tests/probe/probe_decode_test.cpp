@@ -275,8 +275,17 @@ TEST_F(ProbeDecodeTest, InterlacingIsKnownFromTheStreamOrFromADecodedPicture) {
         probe.GetVideoStreamInfo(0, info);
         EXPECT_EQ(info.ScanType, c.afterDecoding);
         const std::string said = ScanTypeText(c.afterDecoding);
-        EXPECT_NE(probe.InfoText().find("tb(r), Interlaced: " + said + ","), std::string::npos)
-            << probe.InfoText();
+        // At the end of the stream's line, after the pieces every stream line has.
+        const std::string text = probe.InfoText();
+        const size_t line = text.find("Stream #0");
+        ASSERT_NE(line, std::string::npos) << text;
+        const std::string streamLine = text.substr(line, text.find("\r\n", line) - line);
+        if (said.empty()) {
+            EXPECT_EQ(streamLine.find("Interlaced"), std::string::npos) << streamLine;
+        } else {
+            EXPECT_TRUE(streamLine.ends_with(", Interlaced: " + said)) << streamLine;
+            EXPECT_LT(streamLine.find("tb(r), "), streamLine.find(", Duration: ")) << streamLine;
+        }
         // Another stream of the file, or the next file, knows nothing of that picture.
         probe.Close();
         ASSERT_TRUE(probe.Open(path, ""));
