@@ -7,6 +7,7 @@
 #include "app/ui/file_info_dialog.h"
 #include "fixtures/fixture_writer.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QtTest>
@@ -91,6 +92,36 @@ private slots:
     void saysWhetherThePicturesAreInterlaced() {
         QCOMPARE(ShowFor(clips_.Path("recording.ts"))["edtInterlaced"], "top field first");
         QCOMPARE(ShowFor(clips_.Path("camcorder.dv"))["edtInterlaced"], "top field first");
+    }
+
+    // The boxes of both groups stand in one column, in the tool-tip colour, also after the
+    // theme changes.
+    void theBoxesStandInOneColumnInTheToolTipColour() {
+        app::TlvFilesRecord record;
+        record.SourceFile = clips_.Path("sound.mp4");
+        dialog_->ShowFile({&record, {}});
+        QVERIFY(QTest::qWaitForWindowExposed(dialog_.get()));
+        const QList<QLineEdit*> boxes = dialog_->findChildren<QLineEdit*>();
+        QCOMPARE(boxes.size(), 10);
+        const int left = boxes.first()->mapTo(dialog_.get(), QPoint()).x();
+        for (QLineEdit* box : boxes)
+            QCOMPARE(box->mapTo(dialog_.get(), QPoint()).x(), left);
+
+        const QPalette before = QApplication::palette();
+        for (const QColor tip : {before.color(QPalette::ToolTipBase), QColor(0xE0, 0xF0, 0xD0)}) {
+            QPalette palette = before;
+            palette.setColor(QPalette::ToolTipBase, tip);
+            QApplication::setPalette(palette);
+            // Right of any text, inside the frame.
+            const auto face = [](QLineEdit* box) {
+                const QImage picture = box->grab().toImage();
+                return picture.pixelColor(picture.width() - 6, picture.height() / 2).rgb();
+            };
+            for (QLineEdit* box : boxes)
+                QTRY_COMPARE(face(box), tip.rgb());
+        }
+        QApplication::setPalette(before);
+        dialog_->accept();
     }
 
     void cleanupTestCase() { dialog_.reset(); }

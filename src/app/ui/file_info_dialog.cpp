@@ -4,6 +4,9 @@
 #include "app/core/library_loading.h"
 #include "component/av_converter.h"
 
+#include <algorithm>
+
+#include <QEvent>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -19,9 +22,21 @@ QLineEdit* Box(QWidget* parent, const char* name) {
     auto* box = new QLineEdit(parent);
     box->setObjectName(name);
     box->setReadOnly(true);
-    box->setBackgroundRole(QPalette::ToolTipBase);
-    box->setAutoFillBackground(true);
     return box;
+}
+
+// The captions of both groups as wide as the widest, so the boxes of both stand in one column.
+void AlignBoxes(std::initializer_list<QFormLayout*> forms) {
+    QList<QWidget*> captions;
+    int widest = 0;
+    for (QFormLayout* form : forms)
+        for (int row = 0; row < form->rowCount(); ++row)
+            if (QLayoutItem* item = form->itemAt(row, QFormLayout::LabelRole)) {
+                captions << item->widget();
+                widest = std::max(widest, item->widget()->sizeHint().width());
+            }
+    for (QWidget* caption : captions)
+        caption->setMinimumWidth(widest);
 }
 
 QLabel* ValueLabel(QWidget* parent, const char* name) {
@@ -73,6 +88,9 @@ TfrmFileInfo::TfrmFileInfo(QWidget* parent)
     audioBoxes->addRow(tr("Bit Rate:"), edtAudioBitRate_);
     audioBoxes->addRow(tr("Sample Rate:"), edtSampleRate_);
     audioBoxes->addRow(tr("Channel:"), edtChannel_);
+
+    AlignBoxes({videoBoxes, audioBoxes});
+    ColourBoxes();
 
     auto* btn1 = new QPushButton(tr("&Ok"), this);
     btn1->setObjectName("btn1");
@@ -126,6 +144,23 @@ void TfrmFileInfo::ShowTexts(const app::TFileInfoTexts& texts) {
         {edtSampleRate_, &texts.SampleRate},   {edtChannel_, &texts.Channels}};
     for (const auto& [widget, text] : fields)
         SetText(*widget, *text);
+}
+
+void TfrmFileInfo::ColourBoxes() {
+    for (QLineEdit* box :
+         {edtFormat_, edtResloution_, edtBitRate_, edtFrameRate_, edtTotalFrame_, edtInterlaced_,
+          edtAudioForamt_, edtAudioBitRate_, edtSampleRate_, edtChannel_}) {
+        // A line edit paints its face in the Base colour, whatever its background role.
+        QPalette colours = box->palette();
+        colours.setColor(QPalette::Base, palette().color(QPalette::ToolTipBase));
+        box->setPalette(colours);
+    }
+}
+
+void TfrmFileInfo::changeEvent(QEvent* event) {
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ApplicationPaletteChange)
+        ColourBoxes();
 }
 
 void TfrmFileInfo::done(int result) {

@@ -33,8 +33,13 @@ public:
 
 protected:
     void done(int result) override;
+    // A new theme: the boxes take its tool-tip colour.
+    void changeEvent(QEvent* event) override;
 
 private:
+    // The read-only boxes in the tool-tip colour of the window's palette.
+    void ColourBoxes();
+
     void FormShow(const app::TlvFilesRecord* record);
     void ShowTexts(const app::TFileInfoTexts& texts);
 
