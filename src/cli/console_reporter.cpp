@@ -10,6 +10,20 @@ namespace tarnwick::cli {
 
 using Clock = std::chrono::steady_clock;
 
+namespace {
+
+// "tarnwick-cli: SOURCE: why", naming the file once: the libraries' own texts often begin with
+// the file's name already ("/x.mp3: no such file or directory").
+void PrintFailure(std::FILE* err, const std::string& source, const std::string& message) {
+    const bool named = message.starts_with(source + ":");
+    if (named)
+        std::fprintf(err, "tarnwick-cli: %s\n", message.c_str());
+    else
+        std::fprintf(err, "tarnwick-cli: %s: %s\n", source.c_str(), message.c_str());
+}
+
+} // namespace
+
 ConsoleReporter::ConsoleReporter(ReportStyle style, bool quiet, std::FILE* out, std::FILE* err)
     : style_(style), quiet_(quiet), out_(out), err_(err) {}
 
@@ -137,7 +151,7 @@ void ConsoleReporter::JobEnded(int index, app::TRowState state, const std::strin
         const std::string note = message.empty() ? "" : " (" + message + ")";
         if (!quiet_) std::fprintf(out_, "done: %s%s\n", output.c_str(), note.c_str());
     } else {
-        std::fprintf(err_, "tarnwick-cli: %s: %s\n", source.c_str(), message.c_str());
+        PrintFailure(err_, source, message);
     }
     std::fflush(err_);
     if (style_ == ReportStyle::LiveTerminal) DrawLiveLines();
@@ -159,7 +173,7 @@ void ConsoleReporter::Error(const std::string& source, const std::string& messag
                          .c_str());
         std::fflush(out_);
     }
-    std::fprintf(err_, "tarnwick-cli: %s: %s\n", source.c_str(), message.c_str());
+    PrintFailure(err_, source, message);
     std::fflush(err_);
     if (style_ == ReportStyle::LiveTerminal) DrawLiveLines();
 }

@@ -12,6 +12,18 @@
 namespace tarnwick::app {
 namespace {
 
+TEST(AddressCaption, ALocalPageIsNamedByItsFile) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"file:///usr/share/tarnwick/help/tarnwick-guide.html#tarnwick", "tarnwick-guide.html"},
+        {"file:///home/me/My%20Files/a%2Bb.html", "a+b.html"},
+        {"file:///x/broken%2", "broken%2"},
+        {"https://example.org/tarnwick/", "https://example.org/tarnwick/"},
+    };
+    for (const auto& [address, caption] : cases)
+        EXPECT_EQ(AddressCaption(address), caption) << address;
+    EXPECT_EQ(AddressCaption(UserGuideAddress("tarnwick")), "tarnwick-guide.html");
+}
+
 TEST(SourceLabel, LongPathsKeepTheirHeadAndExtension) {
     const std::string path45 = "/media/clips/" + std::string(28, 'a') + ".mp4";
     const std::string path46 = "/media/clips/" + std::string(29, 'a') + ".mp4";

@@ -76,8 +76,20 @@ TEST_F(CliTest, AMissingFileFailsAloneAndTheOthersConvert) {
     const std::string missing = folder.File("nowhere.avi");
     const ProcessResult result = Run({missing, clip, "-p", "0", "-o", Out()});
     EXPECT_EQ(result.exitCode, 1);
-    EXPECT_NE(result.err.find("nowhere.avi"), std::string::npos) << result.err;
+    // The file is named once, for converting, describing and taking snapshots alike.
+    EXPECT_EQ(Count(result.err, "tarnwick-cli: " + missing + ": no such file or directory\n"), 1)
+        << result.err;
+    EXPECT_EQ(Count(result.err, "nowhere.avi"), 1) << result.err;
     EXPECT_TRUE(fs::exists(Out() + "/good_(new).mp4"));
+    for (const char* what : {"--info", "--snapshot"}) {
+        const std::vector<std::string> args = std::string(what) == "--info"
+                                                  ? std::vector<std::string>{missing, what}
+                                                  : std::vector<std::string>{missing, what, "1"};
+        const ProcessResult described = Run(args);
+        EXPECT_EQ(described.exitCode, 1) << what;
+        EXPECT_EQ(described.err, "tarnwick-cli: " + missing + ": no such file or directory\n")
+            << what;
+    }
 }
 
 TEST_F(CliTest, AnOutputThatFailsTheCheckIsReportedAndRemoved) {

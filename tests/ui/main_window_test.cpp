@@ -3,10 +3,14 @@
 #include "ui/ui_test_support.h"
 
 #include "app/core/app_paths.h"
+#include "app/core/last_frame_probe.h"
 #include "app/core/settings_keys.h"
 #include "app/ui/about_box.h"
+#include "app/ui/crop_editor.h"
 #include "app/ui/handler_guard.h"
 #include "app/ui/main_window.h"
+#include "app/ui/progress_window.h"
+#include "app/ui/trim_editor.h"
 #include "platform/atomic_file.h"
 #include "platform/convert.h"
 #include "platform/ffmpeg_exception.h"
@@ -294,12 +298,35 @@ private slots:
             QCOMPARE(url.adjusted(QUrl::RemoveFragment), guide);
     }
 
+    // A button that shows only a picture has a name a screen reader can say, in every window
+    // that has such buttons.
+    void EveryButtonHasANameForAScreenReader() {
+        TestDesktop desktop;
+        TfrmMain window(desktop.Services);
+        tarnwick::app::TLastFrameProbe lastFrame;
+        tarnwick::ui::ProgressWindow progress(lastFrame, window.Settings(), desktop.Messages);
+        tarnwick::ui::TfrmTrim trim(desktop.Messages);
+        tarnwick::ui::TfrmCrop crop;
+        int pictureButtons = 0;
+        for (const QWidget* top :
+             std::initializer_list<const QWidget*>{&window, &progress, &trim, &crop})
+            for (const QAbstractButton* button : top->findChildren<QAbstractButton*>()) {
+                // The toolkit's own (the menu bar's overflow arrow) say theirs themselves.
+                if (!button->text().isEmpty() || button->objectName().startsWith("qt_")) continue;
+                ++pictureButtons;
+                QVERIFY2(!button->accessibleName().isEmpty(), qPrintable(button->objectName()));
+            }
+        // Play, pause, stop and snapshot of the preview, the progress window's snapshot, and
+        // play and pause of each editor.
+        QCOMPARE(pictureButtons, 9);
+    }
+
     void TheAboutBoxShowsTheProductAndOpensItsLink() {
         TestDesktop desktop;
         TfrmMain window(desktop.Services);
         window.show();
         tarnwick::ui::TfrmAbout* shown = nullptr;
-        QString title, nameAndVersion;
+        QString title, nameAndVersion, linkText;
         QColor hovered;
         QTimer::singleShot(0, [&] {
             shown = qobject_cast<tarnwick::ui::TfrmAbout*>(QApplication::activeModalWidget());
@@ -311,6 +338,7 @@ private slots:
                 QVERIFY2(label->fontMetrics().horizontalAdvance(label->text()) <= label->width(),
                          qPrintable(label->text()));
             }
+            linkText = shown->lblWebSite->text();
             QEvent enter(QEvent::Enter);
             QApplication::sendEvent(shown->lblWebSite, &enter);
             hovered = shown->lblWebSite->palette().color(QPalette::WindowText);
@@ -323,6 +351,8 @@ private slots:
         QCOMPARE(shown->size(), QSize(300, 150));
         QCOMPARE(nameAndVersion, QString("Tarnwick ver 1.33 "));
         QCOMPARE(hovered, QColor(Qt::red));
+        // The guide on this computer is named by its file, not by a path cut to the label.
+        QCOMPARE(linkText, QString("tarnwick-guide.html"));
         QCOMPARE(desktop.Urls.Opened,
                  QList<QUrl>{QUrl(QString::fromStdString(window.Global().WebSiteAddress()))});
         QVERIFY(!shown->isVisible());

@@ -6,6 +6,7 @@
 #include "app/ui/desktop_notifications.h"
 #include "app/ui/login_manager_inhibitor.h"
 #include "app/ui/login_manager_power_off.h"
+#include "app/ui/power_off_countdown.h"
 #include "ui/ui_test_support.h"
 
 #include <QDBusConnection>
@@ -17,6 +18,7 @@
 #include <QtTest>
 
 #include <QDBusUnixFileDescriptor>
+#include <QLabel>
 
 #include <poll.h>
 #include <unistd.h>
@@ -132,9 +134,10 @@ private slots:
         notices.Notify("Conversion finished", "2 files converted.", "Open Output Folder",
                        [&] { ++opened; });
         QTRY_COMPARE(server.shown.size(), 1);
-        QCOMPARE(server.shown[0], QStringLiteral("Conversion finished|2 files converted.|"
-                                                 "default,Open Output Folder,open,Open Output "
-                                                 "Folder"));
+        // One action: a server that draws actions as buttons shows one "Open Output Folder".
+        QCOMPARE(
+            server.shown[0],
+            QStringLiteral("Conversion finished|2 files converted.|default,Open Output Folder"));
         // The id only becomes known with the reply; a later round trip has it handled.
         QDBusConnection(QStringLiteral("client")).interface()->isServiceRegistered(path.mid(1));
         QCoreApplication::processEvents();
@@ -142,7 +145,7 @@ private slots:
             QDBusMessage invoked =
                 QDBusMessage::createSignal(path, QStringLiteral("org.freedesktop.Notifications"),
                                            QStringLiteral("ActionInvoked"));
-            invoked << uint(1) << QStringLiteral("open");
+            invoked << uint(1) << QStringLiteral("default");
             QVERIFY(service.send(invoked));
         }
         QTRY_COMPARE(opened, 1);
@@ -151,6 +154,35 @@ private slots:
         QCOMPARE(opened, 1);
         service.unregisterService(QStringLiteral("org.freedesktop.Notifications"));
         service.unregisterObject(path);
+    }
+
+    // The countdown against a clock the test moves: each number while its second lasts, one
+    // second said as such, a clock that jumps ahead (an event loop held up) shows the time
+    // really left, and the deadline closes the box and asks for the power-off.
+    void theCountdownSaysTheSecondsReallyLeft() {
+        const auto start = std::chrono::steady_clock::time_point() + std::chrono::hours(1);
+        auto now = start;
+        PowerOffCountdown box(nullptr, [&] { return now; });
+        QSignalSpy expired(&box, &PowerOffCountdown::expired);
+        const QLabel* label = box.findChild<QLabel*>("lblCountdown");
+        box.Start(60);
+        QCOMPARE(label->text(), QString("The computer will shut down in 60 seconds."));
+        const struct {
+            int ms;
+            const char* left;
+        } steps[] = {{999, "60 seconds"},   {1000, "59 seconds"}, {1500, "59 seconds"},
+                     {50200, "10 seconds"}, {58001, "2 seconds"}, {59000, "1 second"},
+                     {59999, "1 second"}};
+        for (const auto& step : steps) {
+            now = start + std::chrono::milliseconds(step.ms);
+            QTRY_COMPARE(label->text(),
+                         QString("The computer will shut down in %1.").arg(step.left));
+            QVERIFY(box.isVisible());
+            QCOMPARE(expired.count(), 0);
+        }
+        now = start + std::chrono::seconds(60);
+        QTRY_COMPARE(expired.count(), 1);
+        QVERIFY(!box.isVisible());
     }
 
     void cleanupTestCase() {

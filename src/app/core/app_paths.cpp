@@ -4,6 +4,7 @@
 #include "platform/executable_folder.h"
 
 #include <cctype>
+#include <charconv>
 #include <cstdlib>
 #include <filesystem>
 #include <pwd.h>
@@ -60,6 +61,26 @@ std::string UserGuideAddress(std::string_view section) {
     std::string address = FileUrl(UserGuidePath());
     if (!section.empty()) address.append("#").append(section);
     return address;
+}
+
+std::string AddressCaption(std::string_view address) {
+    constexpr std::string_view local = "file://";
+    if (!address.starts_with(local)) return std::string(address);
+    std::string_view path = address.substr(0, address.find('#'));
+    path = path.substr(path.find_last_of('/') + 1);
+    std::string caption;
+    for (size_t i = 0; i < path.size(); ++i) {
+        int byte = 0;
+        if (path[i] == '%' && i + 2 < path.size() &&
+            std::from_chars(path.data() + i + 1, path.data() + i + 3, byte, 16).ptr ==
+                path.data() + i + 3) {
+            caption.push_back(static_cast<char>(byte));
+            i += 2;
+        } else {
+            caption.push_back(path[i]);
+        }
+    }
+    return caption;
 }
 
 std::string DefaultOutputFolder() { return WithSlash(HomeFolder()) + "tarnwick"; }

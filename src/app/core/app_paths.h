@@ -28,6 +28,9 @@ std::string UserGuidePath();
 // "file://" and the absolute path, every byte but letters, digits, "/-._~" percent-encoded.
 std::string FileUrl(std::string_view path);
 std::string UserGuideAddress(std::string_view section = {});
+// What a link to the address says: a web address as it is; a page on this computer by its
+// file name ("tarnwick-guide.html"), which is what a reader needs of a long local path.
+std::string AddressCaption(std::string_view address);
 // "$HOME/tarnwick": the output and snapshot folder until the user picks another one.
 std::string DefaultOutputFolder();
 

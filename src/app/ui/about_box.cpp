@@ -1,5 +1,6 @@
 #include "app/ui/about_box.h"
 
+#include "app/core/app_paths.h"
 #include "app/core/global_object.h"
 #include "app/ui/desktop.h"
 #include "app/ui/handler_guard.h"
@@ -57,10 +58,11 @@ TfrmAbout::TfrmAbout(const app::TGlobalObject& global, UrlOpener& urls, QWidget*
 void TfrmAbout::showEvent(QShowEvent* event) {
     setWindowTitle("About");
     lblAppNameVer->setText(QString::fromStdString(global_.ProductName() + global_.VersionText()));
-    const QString address = QString::fromStdString(global_.WebSiteAddress());
-    lblWebSite->setToolTip(address);
+    const std::string address = global_.WebSiteAddress();
+    lblWebSite->setToolTip(QString::fromStdString(address));
     lblWebSite->setText(
-        lblWebSite->fontMetrics().elidedText(address, Qt::ElideMiddle, lblWebSite->width()));
+        lblWebSite->fontMetrics().elidedText(QString::fromStdString(app::AddressCaption(address)),
+                                             Qt::ElideMiddle, lblWebSite->width()));
     QDialog::showEvent(event);
 }
 

@@ -15,9 +15,10 @@ namespace {
 const QString Service = QStringLiteral("org.freedesktop.Notifications");
 const QString Path = QStringLiteral("/org/freedesktop/Notifications");
 const QString Interface = QStringLiteral("org.freedesktop.Notifications");
-// "default" is what the server runs when the notification itself is clicked.
+// "default" is what the server runs when the notification itself is clicked; a server that
+// draws actions as buttons draws it as one. The notice offers that one action only, so no
+// server shows two buttons of the same name.
 const QString DefaultAction = QStringLiteral("default");
-const QString OwnAction = QStringLiteral("open");
 
 } // namespace
 
@@ -39,7 +40,7 @@ void DesktopNotifications::Notify(const QString& summary, const QString& body,
     if (!QGuiApplication::desktopFileName().isEmpty())
         hints.insert(QStringLiteral("desktop-entry"), QGuiApplication::desktopFileName());
     call << QCoreApplication::applicationName() << uint(0) << QString() << summary << body
-         << QStringList{DefaultAction, actionLabel, OwnAction, actionLabel} << hints << int(-1);
+         << QStringList{DefaultAction, actionLabel} << hints << int(-1);
     auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(call), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this,
             [this, action = std::move(action)](QDBusPendingCallWatcher* finished) {
@@ -50,7 +51,7 @@ void DesktopNotifications::Notify(const QString& summary, const QString& body,
 }
 
 void DesktopNotifications::ActionInvoked(uint id, const QString& key) {
-    if (key != DefaultAction && key != OwnAction) return;
+    if (key != DefaultAction) return;
     const auto found = actions_.find(id);
     if (found == actions_.end()) return;
     const std::function<void()> action = found.value();

@@ -1,7 +1,8 @@
 #pragma once
 // Desktop notifications through the notification server on the session bus
-// (org.freedesktop.Notifications): a summary, a body and one action, which the server shows as
-// a button and also runs when the notification itself is clicked.
+// (org.freedesktop.Notifications): a summary, a body and one action, the notice's default,
+// which the server runs when the notification is clicked (and shows as its one button where
+// it draws actions as buttons).
 
 #include "app/ui/desktop.h"
 

@@ -26,6 +26,8 @@ QToolButton* ImageButton(QWidget* parent, const char* name, QStyle::StandardPixm
     button->setObjectName(name);
     button->setIcon(parent->style()->standardIcon(icon));
     button->setToolTip(hint);
+    // A picture is all it shows: a screen reader says its hint.
+    button->setAccessibleName(hint);
     button->setAutoRaise(true);
     return button;
 }

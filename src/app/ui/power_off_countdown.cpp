@@ -8,7 +8,8 @@
 
 namespace tarnwick::ui {
 
-PowerOffCountdown::PowerOffCountdown(QWidget* parent) : QDialog(parent) {
+PowerOffCountdown::PowerOffCountdown(QWidget* parent, Clock clock)
+    : QDialog(parent), clock_(std::move(clock)) {
     setObjectName(QStringLiteral("frmShutDown"));
     setWindowTitle(QStringLiteral("Shut Down"));
     lblCountdown_ = new QLabel(this);
@@ -23,33 +24,43 @@ PowerOffCountdown::PowerOffCountdown(QWidget* parent) : QDialog(parent) {
     layout->addWidget(lblCountdown_);
     layout->addLayout(buttons);
 
-    clock_ = new QTimer(this);
-    clock_->setInterval(1000);
-    connect(clock_, &QTimer::timeout, this, [this] { Tick(); });
+    // Looks at the deadline several times a second, so each number shows within a fifth of a
+    // second of its due time.
+    ticks_ = new QTimer(this);
+    ticks_->setTimerType(Qt::PreciseTimer);
+    ticks_->setInterval(200);
+    connect(ticks_, &QTimer::timeout, this, [this] { Tick(); });
     // "Cancel", the close box and Escape all keep the computer on.
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(this, &QDialog::finished, clock_, &QTimer::stop);
+    connect(this, &QDialog::finished, ticks_, &QTimer::stop);
 }
 
 QString PowerOffCountdown::CountdownText(int seconds) {
-    return QStringLiteral("The computer will shut down in %1 seconds.").arg(seconds);
+    return seconds == 1 ? QStringLiteral("The computer will shut down in 1 second.")
+                        : QStringLiteral("The computer will shut down in %1 seconds.").arg(seconds);
 }
 
 void PowerOffCountdown::Start(int seconds) {
-    left_ = seconds;
-    lblCountdown_->setText(CountdownText(left_));
-    clock_->start();
+    deadline_ = clock_() + std::chrono::seconds(seconds);
+    lblCountdown_->setText(CountdownText(SecondsLeft()));
+    ticks_->start();
     setWindowModality(Qt::ApplicationModal);
     show();
     raise();
 }
 
+int PowerOffCountdown::SecondsLeft() const {
+    const auto left = deadline_ - clock_();
+    if (left <= left.zero()) return 0;
+    return static_cast<int>(std::chrono::ceil<std::chrono::seconds>(left).count());
+}
+
 void PowerOffCountdown::Tick() {
-    if (--left_ > 0) {
-        lblCountdown_->setText(CountdownText(left_));
+    if (const int left = SecondsLeft(); left > 0) {
+        lblCountdown_->setText(CountdownText(left));
         return;
     }
-    clock_->stop();
+    ticks_->stop();
     accept();
     emit expired();
 }

@@ -49,6 +49,7 @@ ProgressWindow::ProgressWindow(app::TLastFrameProbe& lastFrame, const platform::
     auto* snap = new QToolButton(this);
     snap->setObjectName(QStringLiteral("imgbtnSnap"));
     snap->setToolTip(QStringLiteral("Save snapshot picture"));
+    snap->setAccessibleName(snap->toolTip());
     snap->setIcon(SnapshotIcon());
     snap->setIconSize(QSize(24, 24));
     auto* pictureRow = new QHBoxLayout;
