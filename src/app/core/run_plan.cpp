@@ -44,12 +44,8 @@ TSourceFacts ProbeSource(probe::TAVProbe& probe, const std::string& fileName,
 
 } // namespace
 
-std::vector<int32_t> QueueRun(component::TKivAVConverter& converter, probe::TAVProbe& probe,
-                              const std::vector<TTaskRow>& rows, int presetIndex,
-                              const TRunSetup& setup) {
-    converter.SetLogLevel(component::llInfo);
-    if (const auto priority = ConvertPriorityFromSetting(ReadPriority(setup.Settings)))
-        converter.SetThreadPriority(*priority);
+std::vector<TPlannedJob> PlanRun(const std::vector<TTaskRow>& rows, int presetIndex,
+                                 const TRunSetup& setup) {
     const auto checked =
         std::count_if(rows.begin(), rows.end(), [](const TTaskRow& row) { return row.Checked; });
     if (checked == 0) {
@@ -57,30 +53,47 @@ std::vector<int32_t> QueueRun(component::TKivAVConverter& converter, probe::TAVP
             WarningCaption, "Please select a file by clicking the check box!", TMessageIcon::None);
         return {};
     }
-
-    std::vector<int32_t> runRows;
-    runRows.reserve(static_cast<size_t>(checked));
-    converter.ClearJobs();
+    std::vector<TPlannedJob> jobs;
+    jobs.reserve(static_cast<size_t>(checked));
     const std::string suffix = RunSuffix(ReadPresetFileExt(setup.Presets, presetIndex));
     std::set<std::string> destinations;
     for (size_t r = 0; r < rows.size(); ++r) {
         if (!rows[r].Checked) continue;
-        const TlvFilesRecord& row = rows[r].Record;
-        runRows.push_back(static_cast<int32_t>(r));
+        const std::string destination = BuildOutputFileName(
+            rows[r].Record.SourceFile, suffix, setup.Settings, setup.Messages, &destinations);
+        destinations.insert(destination);
+        jobs.push_back({static_cast<int32_t>(r), destination});
+    }
+    return jobs;
+}
+
+std::vector<int32_t> QueueRun(component::TKivAVConverter& converter, probe::TAVProbe& probe,
+                              const std::vector<TTaskRow>& rows, int presetIndex,
+                              const TRunSetup& setup) {
+    converter.SetLogLevel(component::llInfo);
+    if (const auto priority = ConvertPriorityFromSetting(ReadPriority(setup.Settings)))
+        converter.SetThreadPriority(*priority);
+    const std::vector<TPlannedJob> planned = PlanRun(rows, presetIndex, setup);
+    if (planned.empty()) return {};
+
+    std::vector<int32_t> runRows;
+    runRows.reserve(planned.size());
+    converter.ClearJobs();
+    for (const TPlannedJob& plan : planned) {
+        const TlvFilesRecord& row = rows[static_cast<size_t>(plan.Row)].Record;
+        runRows.push_back(plan.Row);
 
         const TSourceFacts source = ProbeSource(probe, row.SourceFile, setup);
-        const std::string destination = BuildOutputFileName(row.SourceFile, suffix, setup.Settings,
-                                                            setup.Messages, &destinations);
-        destinations.insert(destination);
-        TRowRecords records = MakeRowRecords(row, presetIndex, destination, probe.ForcedFormat(),
-                                             source, setup.Settings, setup.Presets);
+        TRowRecords records =
+            MakeRowRecords(row, presetIndex, plan.Destination, probe.ForcedFormat(), source,
+                           setup.Settings, setup.Presets);
 
         const int job = converter.AddJob(records.Input.FileName, &records.Input);
         if (job < 0) {
             probe.Close();
             throw std::runtime_error(converter.LastError);
         }
-        if (!converter.SetJobOutput(job, destination, &records.Output) && setup.OutputRefused)
+        if (!converter.SetJobOutput(job, plan.Destination, &records.Output) && setup.OutputRefused)
             setup.OutputRefused(job, converter.LastError);
         probe.Close();
         if (setup.Log) setup.Log(converter.LastError);

@@ -32,13 +32,24 @@ struct TRunSetup {
     std::function<void(int32_t job, const std::string& reason)> OutputRefused = {};
 };
 
+// A checked row of a run and the file it is to be converted into.
+struct TPlannedJob {
+    int32_t Row = -1;
+    std::string Destination;
+};
+
+// The checked rows in list order, each with its destination named by BuildOutputFileName with
+// "." and the preset's extension, never one that an earlier row of this run already got. With
+// no checked row it shows "Please select a file by clicking the check box!" and returns an
+// empty list.
+std::vector<TPlannedJob> PlanRun(const std::vector<TTaskRow>& rows, int presetIndex,
+                                 const TRunSetup& setup);
+
 // Sets the component's log level to llInfo and its thread priority from "priority", clears
-// its jobs, and queues one job per checked row in list order: the source opened in the probe
-// (the window passes the component's own) for its first picture and closed again after, the
-// destination named by BuildOutputFileName with "." and the preset's extension (never one
-// that an earlier row of this run already got), the records of MakeRowRecords, AddJob and
-// SetJobOutput. Returns the list row of each queued job (RunRows). With no checked row it
-// shows "Please select a file by clicking the check box!" and returns an empty list. Raises
+// its jobs, and queues one job per row of PlanRun: the source opened in the probe (the window
+// passes the component's own) for its first picture and closed again after, the records of
+// MakeRowRecords, AddJob and SetJobOutput. Returns the list row of each queued job (RunRows),
+// none when PlanRun found no checked row. Raises
 // std::runtime_error with the component's error text when a source cannot be opened as a job, and
 // platform::EConvertError for a preset value that does not parse; the jobs queued before stay until
 // the next ClearJobs.

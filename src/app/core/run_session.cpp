@@ -1,6 +1,6 @@
 #include "app/core/run_session.h"
 
-#include "app/core/library_loading.h"
+#include "app/core/component_job_runner.h"
 #include "app/core/output_space.h"
 #include "app/core/run_outcome.h"
 
@@ -76,8 +76,16 @@ struct TRunSession::TInbox {
 
 TRunSession::TRunSession(component::TKivAVConverter& converter,
                          platform::MainThreadScheduler& owner, TRunObserver& observer)
-    : converter_(converter), owner_(owner), observer_(observer),
-      inbox_(std::make_shared<TInbox>(owner)) {
+    : TRunSession(std::make_unique<TComponentJobRunner>(converter), nullptr, owner, observer) {}
+
+TRunSession::TRunSession(TJobRunner& runner, platform::MainThreadScheduler& owner,
+                         TRunObserver& observer)
+    : TRunSession(nullptr, &runner, owner, observer) {}
+
+TRunSession::TRunSession(std::unique_ptr<TJobRunner> ownRunner, TJobRunner* runner,
+                         platform::MainThreadScheduler& owner, TRunObserver& observer)
+    : ownRunner_(std::move(ownRunner)), runner_(runner ? *runner : *ownRunner_), owner_(owner),
+      observer_(observer), inbox_(std::make_shared<TInbox>(owner)) {
     inbox_->Self = inbox_;
     inbox_->Session = this;
     InstallHandlers();
@@ -91,41 +99,40 @@ TRunSession::~TRunSession() {
 }
 
 void TRunSession::InstallHandlers() {
-    converter_.OnProgress = [inbox = inbox_](int32_t job, int32_t, int32_t, int32_t currentMs,
-                                             float, float, int64_t size, int32_t totalMs) {
-        TEvent event;
-        event.Job = job;
-        event.CurrentMs = currentMs;
-        event.TotalMs = totalMs;
-        event.Size = size;
-        inbox->Push(std::move(event));
-    };
-    converter_.OnTerminate = [inbox = inbox_, &converter = converter_](int32_t job, bool finished,
-                                                                       bool exception,
-                                                                       const std::string& message) {
-        // A full disk fails every later job the same way: they must not start. The component
-        // starts the next job right after this handler returns, so the stop is made here.
-        if (job >= 0 && exception && IsDiskFullFailure(message) && !inbox->Stopping.exchange(true))
-            converter.StopJobs();
-        TEvent event;
-        event.Kind = TEvent::TKind::End;
-        event.Job = job;
-        event.Finished = finished;
-        event.Exception = exception;
-        event.NextStarts = !inbox->Stopping;
-        event.Text = message;
-        inbox->Push(std::move(event));
-    };
+    runner_.SetHandlers(
+        [inbox = inbox_](int32_t job, int32_t currentMs, int32_t totalMs, int64_t size) {
+            TEvent event;
+            event.Job = job;
+            event.CurrentMs = currentMs;
+            event.TotalMs = totalMs;
+            event.Size = size;
+            inbox->Push(std::move(event));
+        },
+        [inbox = inbox_, &runner = runner_, inQueueOrder = runner_.StartsInQueueOrder()](
+            int32_t job, bool finished, bool exception, const std::string& message) {
+            // A full disk fails every later job the same way: they must not start. The runner
+            // starts the next job right after this handler returns, so the stop is made here.
+            if (job >= 0 && exception && IsDiskFullFailure(message) &&
+                !inbox->Stopping.exchange(true))
+                runner.Stop();
+            TEvent event;
+            event.Kind = TEvent::TKind::End;
+            event.Job = job;
+            event.Finished = finished;
+            event.Exception = exception;
+            event.NextStarts = inQueueOrder && !inbox->Stopping;
+            event.Text = message;
+            inbox->Push(std::move(event));
+        });
 }
 
 bool TRunSession::Start(const std::vector<TTaskRow>& rows, int presetIndex, const TRunSetup& setup,
                         probe::TAVProbe& probe, int parallel) {
     if (running_) return false;
     std::string loadError;
-    if (!LoadMediaLibraries(converter_, [&](const std::string& text) { loadError = text; }))
-        throw std::runtime_error(loadError);
+    if (!runner_.LoadLibraries(loadError)) throw std::runtime_error(loadError);
 
-    std::vector<int32_t> runRows;
+    std::vector<TQueuedJob> queued;
     refused_.clear();
     TRunSetup queueing = setup;
     queueing.OutputRefused = [&](int32_t job, const std::string& reason) {
@@ -135,32 +142,30 @@ bool TRunSession::Start(const std::vector<TTaskRow>& rows, int presetIndex, cons
     };
     failedRow_ = -1;
     try {
-        runRows = QueueRun(converter_, probe, rows, presetIndex, queueing);
+        queued = runner_.Queue(rows, presetIndex, queueing, probe);
     } catch (...) {
         // The checked row after those queued; their jobs would hold their outputs open.
-        for (size_t row = 0, queued = 0; row < rows.size() && failedRow_ < 0; ++row)
-            if (rows[row].Checked && queued++ == static_cast<size_t>(converter_.JobCount()))
+        for (size_t row = 0, count = 0; row < rows.size() && failedRow_ < 0; ++row)
+            if (rows[row].Checked && count++ == static_cast<size_t>(runner_.QueuedCount()))
                 failedRow_ = static_cast<int>(row);
-        converter_.ClearJobs();
+        runner_.Clear();
         throw;
     }
-    if (runRows.empty()) return false;
+    if (queued.empty()) return false;
 
     jobs_.clear();
-    for (size_t i = 0; i < runRows.size(); ++i) {
-        const int job = static_cast<int>(i);
-        const TlvFilesRecord& row = rows[static_cast<size_t>(runRows[i])].Record;
-        component::TOutputOptions output;
-        converter_.GetJobOutputOptions(job, output);
+    for (size_t i = 0; i < queued.size(); ++i) {
+        const TlvFilesRecord& row = rows[static_cast<size_t>(queued[i].Row)].Record;
         TJob facts;
-        facts.Row = runRows[i];
-        facts.Check = {job,
+        facts.Row = queued[i].Row;
+        // What the job leaves out is known when it has finished.
+        facts.Check = {static_cast<int>(i),
                        row.SourceFile,
-                       output.FileName,
-                       !output.VideoCodec.empty(),
+                       queued[i].Output,
+                       queued[i].MakesVideo,
                        row.TrimStart,
                        row.TrimLength,
-                       converter_.JobLeftOutStreams(job)};
+                       {}};
         facts.StartUs = int64_t{std::max(row.TrimStart, 0)} * 1000;
         facts.LengthMs = RowOutputLengthMs(row);
         jobs_.push_back(std::move(facts));
@@ -182,9 +187,10 @@ bool TRunSession::Start(const std::vector<TTaskRow>& rows, int presetIndex, cons
     inbox_->Stopping = false;
     running_ = true;
     const int atOnce = std::max(parallel, 1);
-    converter_.StartJobs(atOnce);
-    for (int job = 0; job < atOnce && job < static_cast<int>(jobs_.size()); ++job)
-        MarkStarted(job);
+    runner_.Start(atOnce);
+    if (runner_.StartsInQueueOrder())
+        for (int job = 0; job < atOnce && job < static_cast<int>(jobs_.size()); ++job)
+            MarkStarted(job);
     ReportUnfinished();
     return true;
 }
@@ -194,18 +200,18 @@ void TRunSession::Stop() {
     summary_.StopRequested = true;
     inbox_->Stopping = true;
     paused_ = false;
-    converter_.StopJobs();
+    runner_.Stop();
 }
 
 void TRunSession::Pause() {
     if (!running_ || paused_) return;
-    converter_.PauseJobs();
+    runner_.Pause();
     paused_ = true;
 }
 
 void TRunSession::Resume() {
     if (!running_ || !paused_) return;
-    converter_.ResumeJobs();
+    runner_.Resume();
     paused_ = false;
 }
 
@@ -267,7 +273,9 @@ void TRunSession::Handle(TEvent& event) {
             // A converted job is done once its output has been read back.
             if (end.Finished && !end.Exception) {
                 end.Judged = false;
-                checker_->Check(jobs_[static_cast<size_t>(end.Job)].Check);
+                TOutputChecker::TRequest& check = jobs_[static_cast<size_t>(end.Job)].Check;
+                check.LeftOut = runner_.LeftOutStreams(end.Job);
+                checker_->Check(check);
             }
             if (end.NextStarts) StartNextWaiting();
         }
@@ -303,7 +311,7 @@ void TRunSession::MarkStarted(int job) {
 }
 
 void TRunSession::StartNextWaiting() {
-    // The component starts its jobs in queue order.
+    // The runner starts its jobs in queue order.
     for (size_t job = 0; job < jobs_.size(); ++job)
         if (jobs_[job].State == TRowState::Waiting) {
             MarkStarted(static_cast<int>(job));
@@ -374,7 +382,7 @@ void TRunSession::EndRun() {
     for (TJob& job : jobs_)
         if (job.State == TRowState::Waiting || job.State == TRowState::Converting)
             job.State = TRowState::LeftOut;
-    converter_.ClearJobs();
+    runner_.Clear();
     ReportUnfinished();
     observer_.RunOver(summary_);
 }

@@ -1,17 +1,19 @@
 #pragma once
 // One conversion run, the same whichever front end drives it: the windows and the command line
 // only translate what it reports into widgets or into lines. The session loads the media
-// libraries, queues the checked rows in the converter component, starts them, takes the
-// component's events in the order they were raised, keeps every row's state, judges each
+// libraries, queues the checked rows with its job runner (the converter component, or what the
+// command line converts on other machines with), starts them, takes the runner's events in the
+// order they were raised, keeps every row's state, judges each
 // converted output with the output check, decides what is removed and whether the rest goes
 // on (a full disk stops the run), and says when the run is over. Every way a run can end
 // (its last job, Stop, StopAndWait, a full disk) ends it the same way: the jobs stopped, the
 // unfinished outputs removed, every row with its final state.
 //
 // Threads: every function is called on the owner's thread, the thread the scheduler runs its
-// work on; the observer is called there too, in event order. The component's events reach the
+// work on; the observer is called there too, in event order. The runner's events reach the
 // session on the jobs' threads, where they are only queued.
 
+#include "app/core/job_runner.h"
 #include "app/core/output_checker.h"
 #include "app/core/row_state.h"
 #include "app/core/run_plan.h"
@@ -65,7 +67,7 @@ public:
     virtual void JobEnded(const TJobEnd& end) = 0;
     // The outputs opened and not finished, the converting ones first; empty once the run is over.
     virtual void UnfinishedChanged(const std::vector<TUnfinishedOutput>& outputs) = 0;
-    // The last call of a run: the jobs are gone from the component.
+    // The last call of a run: the runner has forgotten its jobs.
     virtual void RunOver(const TRunSummary& summary) = 0;
 };
 
@@ -84,13 +86,15 @@ public:
     // scheduler outlive the session, which is the only user of those two handlers.
     TRunSession(component::TKivAVConverter& converter, platform::MainThreadScheduler& owner,
                 TRunObserver& observer);
+    // The same with another runner, which outlives the session and whose handlers it sets.
+    TRunSession(TJobRunner& runner, platform::MainThreadScheduler& owner, TRunObserver& observer);
     // A run still going is stopped and waited for (StopAndWait).
     ~TRunSession();
     TRunSession(const TRunSession&) = delete;
     TRunSession& operator=(const TRunSession&) = delete;
 
-    // Loads the media libraries, queues the checked rows (QueueRun with `probe`) and starts
-    // them `parallel` at a time. False when nothing was queued (no row checked: the warning
+    // Loads the media libraries, queues the checked rows (the runner's Queue with `probe`) and
+    // starts them `parallel` at a time. False when nothing was queued (no row checked: the warning
     // has been shown) or a run goes on already. Raises std::runtime_error with the loader's
     // text when the libraries cannot be loaded, and what QueueRun raises; nothing runs then
     // and no job is left queued.
@@ -117,9 +121,13 @@ public:
     std::vector<int32_t> RunRows() const;
 
 private:
+    // Converts with `runner`, or with `ownRunner` when that is null.
+    TRunSession(std::unique_ptr<TJobRunner> ownRunner, TJobRunner* runner,
+                platform::MainThreadScheduler& owner, TRunObserver& observer);
+
     struct TInbox;
     struct TEvent;
-    // A job's end as the component reported it, waiting for its output's verdict.
+    // A job's end as the runner reported it, waiting for its output's verdict.
     struct TPendingEnd {
         int Job = -1;
         bool Finished = false;
@@ -142,7 +150,8 @@ private:
     void EndRun();
     void ReportUnfinished();
 
-    component::TKivAVConverter& converter_;
+    std::unique_ptr<TJobRunner> ownRunner_; // the component's, when the session was given one
+    TJobRunner& runner_;
     platform::MainThreadScheduler& owner_;
     TRunObserver& observer_;
     std::shared_ptr<TInbox> inbox_;
