@@ -39,6 +39,9 @@ std::optional<int> ParseCommandLine(int argc, const char* const* argv, CliReques
     bool listPresets = false, info = false;
     app.add_flag("--list-presets", listPresets, "print the presets with their indexes");
     app.add_option("-o,--output", request.outputFolder, "output folder");
+    app.add_option("--settings", request.settingsFile,
+                   "settings file for this run instead of the user's (read, never written)")
+        ->check(CLI::ExistingFile);
     app.add_option("-j,--jobs", request.jobs, "files converted at the same time")
         ->check(CLI::Range(1, 16));
     app.add_option("--start", request.startText, "start time HH:MM:SS");
@@ -55,6 +58,13 @@ std::optional<int> ParseCommandLine(int argc, const char* const* argv, CliReques
     app.add_flag("-q,--quiet", request.quiet, "print only errors");
     app.add_flag("--json", request.json, "one JSON object per event on stdout");
     app.add_flag("-v,--verbose", request.verbose, "more log lines (repeat for more)");
+    std::string hostsText;
+    auto* hosts = app.add_option("--hosts", hostsText,
+                                 "spread the files over these machines: LOGIN[,LOGIN...] as GNU "
+                                 "parallel's --sshlogin takes them, \":\" for this one");
+    auto* remoteCli = app.add_option("--remote-cli", request.remoteCli,
+                                     "the tarnwick-cli the other machines run (default: the one "
+                                     "on their PATH)");
     app.set_version_flag("--version",
                          std::string("tarnwick-cli ") + tarnwick::app::ProgramVersion());
 
@@ -96,6 +106,23 @@ std::optional<int> ParseCommandLine(int argc, const char* const* argv, CliReques
         request.mode = CliMode::Info;
     else if (snapshot->count() > 0)
         request.mode = CliMode::Snapshot;
+    if (hosts->count() > 0) {
+        std::string error;
+        const auto parsed = ParseHostList(hostsText, error);
+        if (!parsed) {
+            err << "tarnwick-cli: " << error << "\n";
+            return 2;
+        }
+        if (request.mode != CliMode::Convert) {
+            err << "tarnwick-cli: --hosts converts files; it does not go with --list-presets, "
+                   "--info or --snapshot\n";
+            return 2;
+        }
+        request.hosts = *parsed;
+    } else if (remoteCli->count() > 0) {
+        err << "tarnwick-cli: --remote-cli names the program of the machines of --hosts\n";
+        return 2;
+    }
     if (request.mode != CliMode::ListPresets && request.files.empty()) {
         err << "tarnwick-cli: no FILE given\n"
             << "Run with --help for more information.\n";

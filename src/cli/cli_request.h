@@ -1,6 +1,8 @@
 #pragma once
 // What the user asked the command line for.
 
+#include "cli/host_list.h"
+
 #include <array>
 #include <iosfwd>
 #include <optional>
@@ -16,6 +18,7 @@ struct CliRequest {
     std::vector<std::string> files;
     std::string preset;       // index or name; empty: the one in the settings file
     std::string outputFolder; // empty: the one in the settings file
+    std::string settingsFile; // empty: the user's settings file
     int jobs = 1;
     std::string startText;                  // "HH:MM:SS", empty: from the beginning
     std::string lengthText;                 // "HH:MM:SS", empty: to the end
@@ -25,6 +28,9 @@ struct CliRequest {
     bool quiet = false;
     bool json = false;
     int verbose = 0; // how often -v was given
+    // The machines the files are spread over; empty: converted here.
+    std::vector<HostLogin> hosts;
+    std::string remoteCli = "tarnwick-cli"; // the program the other machines run
 };
 
 // Parses the arguments. Returns an exit code when the program should end now: 0 after --help,

@@ -139,7 +139,7 @@ int SnapshotFiles(const CliRequest& request, SessionSettings& settings, ConsoleR
 int RunRequest(const CliRequest& request, const std::atomic<bool>& interrupted) {
     ConsoleReporter reporter(StyleFor(request), request.quiet, stdout, stderr);
     try {
-        SessionSettings settings(request.outputFolder);
+        SessionSettings settings(request.outputFolder, request.settingsFile);
         if (request.mode == CliMode::ListPresets) return ListPresets(settings.Store());
         if (request.mode == CliMode::Info) return DescribeFiles(request, reporter);
         if (request.mode == CliMode::Snapshot) return SnapshotFiles(request, settings, reporter);

@@ -20,7 +20,16 @@ const char* LevelName(TLogLevel level) {
     }
 }
 
+constexpr TLogLevel Levels[] = {component::llQuiet, component::llError, component::llInfo,
+                                component::llDebug, component::llAll};
+
 } // namespace
+
+TLogLevel LevelFromName(const std::string& name) {
+    for (const TLogLevel level : Levels)
+        if (name == LevelName(level)) return level;
+    return component::llAll;
+}
 
 void StderrMessageBox::ShowMessage(const std::string& caption, const std::string& text,
                                    app::TMessageIcon) {

@@ -21,6 +21,9 @@ public:
 // The log level a user asked for: errors only by default, more with every -v.
 component::TLogLevel ChosenLogLevel(const CliRequest& request);
 
+// The level a log line's name stands for ("error", "info", "debug", "all"; any other: llAll).
+component::TLogLevel LevelFromName(const std::string& name);
+
 // The library log lines at the chosen level go to the reporter.
 void RouteLog(component::TKivAVConverter& converter, ConsoleReporter& reporter,
               component::TLogLevel chosen);

@@ -1,7 +1,9 @@
 #include "cli/console_reporter.h"
 
 #include "app/core/time_left.h"
+#include "cli/host_list.h"
 #include "cli/json_line.h"
+#include "cli/media_type_name.h"
 
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -33,6 +35,23 @@ size_t ConsoleReporter::TerminalWidth() const {
     return 100;
 }
 
+std::string ConsoleReporter::OnHost(int index) const {
+    const auto host = hosts_.find(index);
+    return host == hosts_.end() ? "" : " on " + MachineName(host->second);
+}
+
+JsonLine& ConsoleReporter::WithHost(JsonLine& line, int index) const {
+    if (const auto host = hosts_.find(index); host != hosts_.end()) line.Add("host", host->second);
+    return line;
+}
+
+void ConsoleReporter::JobHost(int index, const std::string& host) {
+    std::lock_guard lock(mutex_);
+    hosts_[index] = host;
+    if (auto job = running_.find(index); job != running_.end())
+        job->second.progress.host = MachineName(host);
+}
+
 void ConsoleReporter::ClearLiveLines() {
     for (size_t i = 0; i < drawnLines_; ++i)
         std::fputs("\x1b[1A\x1b[2K", out_);
@@ -61,19 +80,17 @@ void ConsoleReporter::JobStarted(int index, int position, int count, const std::
     job.progress.name = slash == std::string::npos ? source : source.substr(slash + 1);
     job.output = output;
     job.started = startedAt;
+    if (const auto host = hosts_.find(index); host != hosts_.end())
+        job.progress.host = MachineName(host->second);
     running_[index] = job;
     if (style_ == ReportStyle::Json) {
-        std::fprintf(out_, "%s\n",
-                     JsonLine()
-                         .Add("event", "start")
-                         .Add("index", index)
-                         .Add("source", source)
-                         .Add("output", output)
-                         .Text()
-                         .c_str());
+        JsonLine line;
+        line.Add("event", "start").Add("index", index).Add("source", source).Add("output", output);
+        std::fprintf(out_, "%s\n", WithHost(line, index).Text().c_str());
         std::fflush(out_);
     } else if (!quiet_ && style_ == ReportStyle::PlainLines) {
-        std::fprintf(out_, "[%d/%d] %s -> %s\n", position, count, source.c_str(), output.c_str());
+        std::fprintf(out_, "[%d/%d] %s -> %s%s\n", position, count, source.c_str(), output.c_str(),
+                     OnHost(index).c_str());
         std::fflush(out_);
     }
 }
@@ -97,7 +114,7 @@ void ConsoleReporter::JobProgress(int index, int32_t mediaMs, int32_t totalMs, i
             .Add("size", sizeBytes)
             .Add("percent", ProgressPercent(job.progress))
             .Add("speed", app::RealtimeFactor(mediaMs, job.progress.elapsedSeconds));
-        std::fprintf(out_, "%s\n", line.Text().c_str());
+        std::fprintf(out_, "%s\n", WithHost(line, index).Text().c_str());
         std::fflush(out_);
     } else if (!quiet_ && style_ == ReportStyle::PlainLines &&
                now - job.lastPlainLine >= std::chrono::seconds(1)) {
@@ -113,14 +130,9 @@ void ConsoleReporter::Log(int index, const std::string& level, const std::string
     while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
         line.pop_back();
     if (style_ == ReportStyle::Json) {
-        std::fprintf(out_, "%s\n",
-                     JsonLine()
-                         .Add("event", "log")
-                         .Add("index", index)
-                         .Add("level", level)
-                         .Add("text", line)
-                         .Text()
-                         .c_str());
+        JsonLine event;
+        event.Add("event", "log").Add("index", index).Add("level", level).Add("text", line);
+        std::fprintf(out_, "%s\n", WithHost(event, index).Text().c_str());
         std::fflush(out_);
         return;
     }
@@ -132,7 +144,8 @@ void ConsoleReporter::Log(int index, const std::string& level, const std::string
 }
 
 void ConsoleReporter::JobEnded(int index, app::TRowState state, const std::string& source,
-                               const std::string& output, const std::string& message) {
+                               const std::string& output, const std::string& message,
+                               const std::vector<engine::TLeftOutStream>& leftOut) {
     const bool ok = state == app::TRowState::Done;
     std::lock_guard lock(mutex_);
     if (style_ == ReportStyle::LiveTerminal) ClearLiveLines();
@@ -145,11 +158,21 @@ void ConsoleReporter::JobEnded(int index, app::TRowState state, const std::strin
             .Add("output", output)
             .Add("outcome", ok ? std::string_view("converted") : app::RowStateName(state));
         if (!message.empty()) line.Add("message", message);
-        std::fprintf(out_, "%s\n", line.Text().c_str());
+        if (ok && !leftOut.empty()) {
+            std::vector<JsonLine> streams(leftOut.size());
+            for (size_t i = 0; i < leftOut.size(); ++i)
+                streams[i]
+                    .Add("media", MediaTypeName(leftOut[i].MediaType))
+                    .Add("text", leftOut[i].Text);
+            line.Add("left_out", streams);
+        }
+        std::fprintf(out_, "%s\n", WithHost(line, index).Text().c_str());
         std::fflush(out_);
     } else if (ok) {
         const std::string note = message.empty() ? "" : " (" + message + ")";
-        if (!quiet_) std::fprintf(out_, "done: %s%s\n", output.c_str(), note.c_str());
+        if (!quiet_)
+            std::fprintf(out_, "done: %s%s%s\n", output.c_str(), OnHost(index).c_str(),
+                         note.c_str());
     } else {
         PrintFailure(err_, source, message);
     }

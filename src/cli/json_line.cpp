@@ -84,6 +84,17 @@ JsonLine& JsonLine::Add(std::string_view key, double value) {
     return *this;
 }
 
+JsonLine& JsonLine::Add(std::string_view key, const std::vector<JsonLine>& objects) {
+    Key(key);
+    body_ += '[';
+    for (size_t i = 0; i < objects.size(); ++i) {
+        if (i > 0) body_ += ',';
+        body_ += objects[i].Text();
+    }
+    body_ += ']';
+    return *this;
+}
+
 JsonLine& JsonLine::Add(std::string_view key, bool value) {
     Key(key);
     body_ += value ? "true" : "false";

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tarnwick::cli {
 
@@ -17,6 +18,8 @@ public:
     JsonLine& Add(std::string_view key, int value) { return Add(key, static_cast<int64_t>(value)); }
     JsonLine& Add(std::string_view key, double value);
     JsonLine& Add(std::string_view key, bool value);
+    // An array of objects.
+    JsonLine& Add(std::string_view key, const std::vector<JsonLine>& objects);
     // The finished object, without a line feed.
     std::string Text() const { return body_.empty() ? "{}" : "{" + body_ + "}"; }
 

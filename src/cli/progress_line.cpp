@@ -47,6 +47,7 @@ std::string FormatProgressLine(const JobProgress& progress, size_t width) {
             app::FileSecondsLeft(progress.mediaMs, progress.totalMs, progress.elapsedSeconds))
         tail += "  left " + app::ClockText(*left);
 
+    if (!progress.host.empty()) tail.insert(0, " on " + progress.host);
     std::string name = progress.name;
     const size_t fixed = std::string(head).size() + tail.size();
     if (fixed + name.size() > width && width > fixed + 4) {

@@ -11,13 +11,20 @@ namespace tarnwick::cli {
 
 namespace fs = std::filesystem;
 
-SessionSettings::SessionSettings(const std::string& outputFolder) {
+SessionSettings::SessionSettings(const std::string& outputFolder, const std::string& settingsFile) {
     std::string pattern = (fs::temp_directory_path() / "tarnwick-cli-XXXXXX").string();
     if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a temporary folder");
     folder_ = pattern;
     const std::string path = folder_ + "/tarnwick.ini";
-    std::error_code ignored;
-    if (app::SeedSettingsFile()) fs::copy_file(app::SettingsFilePath(), path, ignored);
+    std::error_code error;
+    if (!settingsFile.empty()) {
+        if (!fs::copy_file(settingsFile, path, error)) {
+            fs::remove_all(folder_, error);
+            throw std::runtime_error("cannot read the settings file " + settingsFile);
+        }
+    } else if (app::SeedSettingsFile()) {
+        fs::copy_file(app::SettingsFilePath(), path, error);
+    }
     store_ = std::make_unique<platform::IniStore>(path);
     if (!outputFolder.empty()) {
         const std::string absolute = fs::absolute(outputFolder).lexically_normal().string();

@@ -1,6 +1,7 @@
 #pragma once
-// The settings one command-line run works with: a private copy of the user's settings file, so
-// that options such as --output change nothing for the windows or the next run.
+// The settings one command-line run works with: a private copy of the user's settings file (or
+// of the one --settings names), so that options such as --output change nothing for the windows
+// or the next run.
 
 #include "platform/ini_store.h"
 
@@ -11,10 +12,11 @@ namespace tarnwick::cli {
 
 class SessionSettings {
 public:
-    // Seeds the user's settings file when there is none, copies it into a private temporary
-    // folder and, when outputFolder is not empty, points the output and snapshot folders
-    // there. Raises std::runtime_error when no temporary folder can be made.
-    explicit SessionSettings(const std::string& outputFolder);
+    // Copies `settingsFile` into a private temporary folder, or when it is empty the user's
+    // settings file (seeded first when there is none), and, when outputFolder is not empty,
+    // points the output and snapshot folders there. Raises std::runtime_error when no
+    // temporary folder can be made or `settingsFile` cannot be read.
+    SessionSettings(const std::string& outputFolder, const std::string& settingsFile);
     ~SessionSettings();
     SessionSettings(const SessionSettings&) = delete;
     SessionSettings& operator=(const SessionSettings&) = delete;

@@ -9,6 +9,10 @@ namespace tarnwick::app {
 std::string AddTimeSuffix(const std::string& extension) { return "_ipod." + extension; }
 std::string RunSuffix(const std::string& extension) { return "." + extension; }
 
+std::string NewOutputName(const std::string& sourcePath, const std::string& suffix) {
+    return std::filesystem::path(sourcePath).stem().string() + "_(new)" + suffix;
+}
+
 std::string BuildOutputFileName(const std::string& sourcePath, const std::string& suffix,
                                 const platform::IniStore& settings, TMessageBox& messages,
                                 const std::set<std::string>* reserved) {
@@ -22,7 +26,7 @@ std::string BuildOutputFileName(const std::string& sourcePath, const std::string
         const auto type = std::filesystem::symlink_status(name, error).type();
         return !error && type != std::filesystem::file_type::not_found;
     };
-    std::string candidate = folder + base + "_(new)" + suffix;
+    std::string candidate = folder + NewOutputName(sourcePath, suffix);
     for (long n = 1; taken(candidate); ++n)
         candidate = folder + base + "_(new_" + std::to_string(n) + ")" + suffix;
     return candidate;

@@ -15,6 +15,10 @@ namespace tarnwick::app {
 std::string AddTimeSuffix(const std::string& extension);
 std::string RunSuffix(const std::string& extension);
 
+// The name a converted file gets in a folder that holds no file of that name: the base name of
+// the source + "_(new)" + suffix.
+std::string NewOutputName(const std::string& sourcePath, const std::string& suffix);
+
 // Folder (UsableFolder of "OutPutDir") + base name of the source + "_(new)" + suffix; when a
 // file of that name exists, or the name is in `reserved`, the first free one of
 // "_(new_1)", "_(new_2)", ... instead. `reserved` holds names already given to earlier rows
