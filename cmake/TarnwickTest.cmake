@@ -1,9 +1,10 @@
-# tarnwick_add_test(NAME name LABEL layer [THREADS] SOURCES ... LIBS ...)
+# tarnwick_add_test(NAME name LABEL layer [THREADS] SOURCES ... LIBS ... [PROPERTIES ...])
 # One GoogleTest binary per layer; every test case is registered in CTest with the label.
 # THREADS makes the label "<layer>-threads" (ctest -L takes a pattern, so -L <layer> still finds
-# it): the suite also runs in the ThreadSanitizer tree, which selects -L threads.
+# it): the suite also runs in the ThreadSanitizer tree, which selects -L threads. PROPERTIES
+# are further CTest properties of every case.
 function(tarnwick_add_test)
-    cmake_parse_arguments(T "THREADS" "NAME;LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(T "THREADS" "NAME;LABEL;TIMEOUT" "SOURCES;LIBS;PROPERTIES" ${ARGN})
     if(NOT T_TIMEOUT)
         set(T_TIMEOUT 300)
     endif()
@@ -19,7 +20,7 @@ function(tarnwick_add_test)
         add_dependencies(threaded_tests ${T_NAME})
     endif()
     gtest_discover_tests(${T_NAME}
-        PROPERTIES LABELS ${label} TIMEOUT ${T_TIMEOUT}
+        PROPERTIES LABELS ${label} TIMEOUT ${T_TIMEOUT} ${T_PROPERTIES}
         DISCOVERY_TIMEOUT 60)
 endfunction()
 

@@ -31,6 +31,9 @@ struct THostJobRunner::TRemoteJob {
     bool Converted = false;
     std::vector<engine::TLeftOutStream> LeftOut;
     std::string Failure;
+    // Lost with its machine: it goes to the next round, for this reason.
+    bool Again = false;
+    std::string AgainReason;
     // The first line that was no event (ssh's, rsync's): what went wrong first.
     std::string FirstLine;
 };
@@ -41,6 +44,8 @@ namespace {
 constexpr auto CleanUpLimit = std::chrono::seconds(20);
 // How long GNU parallel gets to stop its jobs before it is killed.
 constexpr auto StopLimit = std::chrono::seconds(20);
+// How often GNU parallel is run for jobs whose machine was lost under them.
+constexpr int MaxRounds = 3;
 
 std::string FileName(const std::string& path) { return fs::path(path).filename().string(); }
 
@@ -163,34 +168,22 @@ int THostJobRunner::QueuedCount() const {
 void THostJobRunner::Start(int parallel) {
     stopping_ = false;
     someFailed_ = false;
-    std::array<std::vector<std::string>, 4> lists;
+    defaultSlots_ = parallel;
+    std::vector<int> pending;
     for (size_t i = 0; i < jobs_.size(); ++i) {
         TRemoteJob& job = jobs_[i];
-        if (!job.Refused.empty()) {
-            job.Ended = true;
-            terminate_(static_cast<int32_t>(i), false, true, job.Refused);
+        if (job.Refused.empty()) {
+            pending.push_back(static_cast<int>(i));
             continue;
         }
-        sent_.push_back(static_cast<int>(i));
-        const fs::path source(job.Source);
-        lists[0].push_back(Transferred(source.parent_path().string(), FileName(job.Source)));
-        lists[1].push_back(
-            Transferred(staging_ + "/" + job.Folder, std::string(RemoteSettingsPath)));
-        lists[2].push_back(Transferred(staging_ + "/" + job.Folder, FileName(job.Staged)));
-        lists[3].push_back(job.Folder);
+        job.Ended = true;
+        terminate_(static_cast<int32_t>(i), false, true, job.Refused);
     }
-    if (sent_.empty()) {
+    if (pending.empty()) {
         terminate_(-1, true, false, "");
         return;
     }
-    std::array<std::string, 4> files;
-    for (size_t i = 0; i < lists.size(); ++i) {
-        files[i] = staging_ + "/list" + std::to_string(i + 1);
-        WriteList(files[i], lists[i]);
-    }
-    parallel_ = std::make_unique<ChildProcess>(
-        BatchArguments(request_.hosts, parallel, files, command_), staging_, environment_);
-    follower_ = std::thread([this] { Follow(); });
+    follower_ = std::thread([this, pending] { Follow(pending); });
 }
 
 void THostJobRunner::Clear() {
@@ -220,16 +213,66 @@ std::vector<engine::TLeftOutStream> THostJobRunner::LeftOutStreams(int job) cons
     return jobs_[static_cast<size_t>(job)].LeftOut;
 }
 
-void THostJobRunner::Follow() {
+void THostJobRunner::Follow(std::vector<int> pending) {
+    for (int round = 1; !pending.empty(); ++round) {
+        std::vector<int> again = FollowRound(pending);
+        if (again.empty()) break;
+        for (const int index : again) {
+            TRemoteJob& job = jobs_[static_cast<size_t>(index)];
+            job.Again = false;
+            if (stopping_) {
+                job.Ended = true;
+                terminate_(index, false, false, "");
+            } else if (round == MaxRounds) {
+                Fail(index, job.AgainReason);
+            } else {
+                log_(index, "warning",
+                     FileName(job.Source) + ": " + job.AgainReason + "; it is tried again");
+            }
+        }
+        if (stopping_ || round == MaxRounds) break;
+        pending = std::move(again);
+    }
+    if (someFailed_ || stopping_) CleanUpMachines();
+    terminate_(-1, true, false, "");
+}
+
+std::vector<int> THostJobRunner::FollowRound(const std::vector<int>& jobs) {
+    sent_ = jobs;
+    std::vector<int> again;
+    try {
+        std::array<std::vector<std::string>, 4> lists;
+        for (const int index : jobs) {
+            const TRemoteJob& job = jobs_[static_cast<size_t>(index)];
+            const std::string folder = staging_ + "/" + job.Folder;
+            lists[0].push_back(
+                Transferred(fs::path(job.Source).parent_path().string(), FileName(job.Source)));
+            lists[1].push_back(Transferred(folder, std::string(RemoteSettingsPath)));
+            lists[2].push_back(Transferred(folder, FileName(job.Staged)));
+            lists[3].push_back(job.Folder);
+        }
+        std::array<std::string, 4> files;
+        for (size_t i = 0; i < lists.size(); ++i) {
+            files[i] = staging_ + "/list" + std::to_string(i + 1);
+            WriteList(files[i], lists[i]);
+        }
+        parallel_ = std::make_unique<ChildProcess>(
+            BatchArguments(request_.hosts, defaultSlots_, files, command_), staging_, environment_);
+    } catch (const std::exception& error) {
+        for (const int index : jobs)
+            Fail(index, std::string("cannot run GNU parallel: ") + error.what());
+        return {};
+    }
+
     ChildProcess::Output output;
     std::optional<std::chrono::steady_clock::time_point> stopAsked, ended;
     for (;;) {
         const bool open = parallel_->Read(std::chrono::milliseconds(100), output);
         // A job's complaints on stderr came before its job log line on stdout.
         for (const std::string& line : TakeLines(output.Err))
-            HandleLine(line);
+            HandleLine(line, again);
         for (const std::string& line : TakeLines(output.Out))
-            HandleLine(line);
+            HandleLine(line, again);
         if (!open) break;
         const auto now = std::chrono::steady_clock::now();
         // Whatever still holds the pipes a while after GNU parallel has gone is not its output.
@@ -244,14 +287,12 @@ void THostJobRunner::Follow() {
         }
     }
     for (std::string* rest : {&output.Err, &output.Out})
-        if (!rest->empty()) HandleLine(*rest);
-    const int status = parallel_->Exit(true).value_or(-1);
-    EndTheRest(status);
-    if (someFailed_ || stopping_) CleanUpMachines();
-    terminate_(-1, true, false, "");
+        if (!rest->empty()) HandleLine(*rest, again);
+    EndTheRest(parallel_->Exit(true).value_or(-1));
+    return again;
 }
 
-void THostJobRunner::HandleLine(const std::string& line) {
+void THostJobRunner::HandleLine(const std::string& line, std::vector<int>& again) {
     if (auto event = ParseJobLine(line)) {
         if (event->Job >= 0 && static_cast<size_t>(event->Job) < sent_.size())
             HandleEvent(sent_[static_cast<size_t>(event->Job)], *event);
@@ -259,7 +300,7 @@ void THostJobRunner::HandleLine(const std::string& line) {
     }
     if (const auto entry = ParseJobLogLine(line)) {
         if (entry->Job >= 0 && static_cast<size_t>(entry->Job) < sent_.size())
-            Finish(sent_[static_cast<size_t>(entry->Job)], entry->ExitValue);
+            Finish(sent_[static_cast<size_t>(entry->Job)], entry->ExitValue, again);
         return;
     }
     // GNU parallel's own words (and the job log's heading).
@@ -321,16 +362,12 @@ std::string THostJobRunner::LastComplaint(const TRemoteJob& job) const {
     return "it did not say why";
 }
 
-void THostJobRunner::Finish(int index, int exitValue) {
+void THostJobRunner::Finish(int index, int exitValue, std::vector<int>& again) {
     TRemoteJob& job = jobs_[static_cast<size_t>(index)];
-    if (job.Ended) return;
-    if (exitValue == 0 && job.Converted) {
-        std::error_code error;
-        if (!fs::is_regular_file(job.Staged, error)) {
-            Fail(index, "the output did not come back from " + MachineName(job.Host) + " (" +
-                            LastComplaint(job) + ")");
-            return;
-        }
+    if (job.Ended || job.Again) return;
+    std::error_code error;
+    const bool converted = exitValue == 0 && job.Converted;
+    if (converted && fs::is_regular_file(job.Staged, error)) {
         fs::rename(job.Staged, job.Output, error);
         if (error) {
             Fail(index, "the output from " + MachineName(job.Host) +
@@ -349,9 +386,20 @@ void THostJobRunner::Finish(int index, int exitValue) {
         return;
     }
     someFailed_ = true;
-    const std::string where =
-        job.Host.empty() ? "no machine took it" : "on " + MachineName(job.Host);
-    Fail(index, where + ": " + LastComplaint(job));
+    // ssh's own failures end with 255, which the program never returns: the machine was lost
+    // on the way, possibly with the file converted, and GNU parallel does not try again once a
+    // job's command has succeeded. Such a job gets another round on the machines.
+    if (converted || exitValue == 255) {
+        job.Again = true;
+        job.AgainReason = converted ? "the output did not come back from " + MachineName(job.Host) +
+                                          " (" + LastComplaint(job) + ")"
+                          : job.Host.empty()
+                              ? "no machine took it (" + LastComplaint(job) + ")"
+                              : MachineName(job.Host) + " was lost (" + LastComplaint(job) + ")";
+        again.push_back(index);
+        return;
+    }
+    Fail(index, "on " + MachineName(job.Host) + ": " + LastComplaint(job));
 }
 
 void THostJobRunner::Fail(int index, const std::string& message) {
@@ -368,7 +416,7 @@ void THostJobRunner::Fail(int index, const std::string& message) {
 void THostJobRunner::EndTheRest(int parallelStatus) {
     for (const int index : sent_) {
         TRemoteJob& job = jobs_[static_cast<size_t>(index)];
-        if (job.Ended) continue;
+        if (job.Ended || job.Again) continue;
         if (stopping_) {
             job.Ended = true;
             terminate_(index, false, false, "");

@@ -51,7 +51,8 @@ public:
                                        probe::TAVProbe& probe) override;
     int QueuedCount() const override;
     bool StartsInQueueOrder() const override { return false; }
-    // `parallel`: the files at once on a machine whose login does not say.
+    // `parallel`: the files at once on a machine whose login does not say. The handlers are
+    // raised on the runner's thread from here on.
     void Start(int parallel) override;
     void Stop() override { stopping_ = true; }
     // A conversion on another machine cannot be held from here; the command line never
@@ -64,11 +65,15 @@ public:
 private:
     struct TRemoteJob;
 
-    // The runner's thread: follows GNU parallel until it has ended, then ends the rest.
-    void Follow();
-    void HandleLine(const std::string& line);
+    // The runner's thread: runs GNU parallel for the pending jobs, and again for those whose
+    // machine was lost under them (a few rounds at most), then says that the run is over.
+    void Follow(std::vector<int> pending);
+    // One run of GNU parallel to its end; returns the jobs lost with their machine.
+    std::vector<int> FollowRound(const std::vector<int>& jobs);
+    void HandleLine(const std::string& line, std::vector<int>& again);
     void HandleEvent(int job, RemoteEvent& event);
-    void Finish(int job, int exitValue);
+    // The job log says that the job is over there: converted and back, failed, or lost.
+    void Finish(int job, int exitValue, std::vector<int>& again);
     void Fail(int job, const std::string& message);
     void EndTheRest(int parallelStatus);
     void CleanUpMachines();
@@ -87,7 +92,8 @@ private:
     std::string command_;      // what each job runs there
     mutable std::mutex mutex_; // the jobs' hosts and left-out streams, read from any thread
     std::vector<TRemoteJob> jobs_;
-    std::vector<int> sent_;         // the job of each of GNU parallel's jobs
+    std::vector<int> sent_; // the job of each of GNU parallel's jobs in this round
+    int defaultSlots_ = 1;
     std::string parallelComplaint_; // GNU parallel's own last line on stderr
     bool someFailed_ = false;       // a try failed somewhere: a machine may hold what it left
     std::atomic<bool> stopping_{false};

@@ -2,6 +2,8 @@
 #include "cli/process_runner.h"
 #include "fixtures/brightness_steps.h"
 #include "fixtures/fixture_writer.h"
+#include "platform/atomic_file.h"
+#include "platform/ini_store.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -155,6 +157,34 @@ TEST_F(CliTest, AStreamThatCannotBeDecodedIsLeftOutAndSaidSo) {
     EXPECT_EQ(info.First(AVMEDIA_TYPE_VIDEO), nullptr);
     ASSERT_NE(info.First(AVMEDIA_TYPE_AUDIO), nullptr);
     EXPECT_NEAR(info.durationSeconds, 1.0, 0.1);
+
+    // The JSON end event lists the streams too, for a program that reads it.
+    const ProcessResult json = Run({clip, "-p", "0", "-o", Out(), "--json"});
+    ASSERT_EQ(json.exitCode, 0) << json.err;
+    EXPECT_NE(json.out.find("\"left_out\":[{\"media\":\"video\",\"text\":\"Input stream #0.0 "
+                            "(video) cannot be converted (unknown codec) and is left out\"}]"),
+              std::string::npos)
+        << json.out;
+}
+
+TEST_F(CliTest, AnotherSettingsFileIsUsedAndLeftAsItWas) {
+    const std::string settings = folder.File("other.ini");
+    fs::copy_file(test::ExecutableFolder() / "tarnwick.ini", settings);
+    ASSERT_TRUE(
+        platform::IniStore(settings).WriteString("formatInfo0", "paraVideoSize", "176x144"));
+    std::string before;
+    ASSERT_TRUE(platform::ReadFileContents(settings, before));
+    const ProcessResult result =
+        Run({Clip("clip.avi"), "-p", "0", "-o", Out(), "--settings", settings});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    const auto info = fixtures::ReadFileInfo(Out() + "/clip_(new).mp4");
+    ASSERT_NE(info.First(AVMEDIA_TYPE_VIDEO), nullptr);
+    EXPECT_EQ(info.First(AVMEDIA_TYPE_VIDEO)->width, 176);
+    std::string after;
+    ASSERT_TRUE(platform::ReadFileContents(settings, after));
+    EXPECT_EQ(after, before);
+    // The user's own settings file was not even made.
+    EXPECT_FALSE(fs::exists(folder.File("config") + "/tarnwick/tarnwick.ini"));
 }
 
 // Music files carry their cover art as a one-picture video stream: on a video preset it is no
