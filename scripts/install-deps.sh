@@ -16,6 +16,7 @@ packages=(
     xvfb xauth
     desktop-file-utils appstream shared-mime-info
     dpkg-dev file lintian
+    parallel rsync openssh-client openssh-server
 )
 
 missing=()
