@@ -21,21 +21,6 @@ namespace {
 
 std::string Cli() { return (test::ExecutableFolder() / "tarnwick-cli").string(); }
 
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream stream(text);
-    for (std::string line; std::getline(stream, line);)
-        if (!line.empty()) lines.push_back(line);
-    return lines;
-}
-
-int Count(const std::string& text, const std::string& part) {
-    int count = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
-        ++count;
-    return count;
-}
-
 class CliTest : public ::testing::Test {
 protected:
     // Every run gets a home and a configuration folder of its own, so the user's settings are
@@ -252,7 +237,7 @@ TEST_F(CliTest, UsageErrorsExitWithTwo) {
 TEST_F(CliTest, ListsThePresets) {
     const ProcessResult result = Run({"--list-presets"});
     ASSERT_EQ(result.exitCode, 0);
-    const auto lines = Lines(result.out);
+    const auto lines = test::OutputLines(result.out);
     ASSERT_EQ(lines.size(), 21u);
     EXPECT_NE(lines[0].find("iPod Video MPEG-4 (*.mp4)"), std::string::npos);
     EXPECT_NE(lines[20].find("AAC Advenced Audio Codec (*.aac)"), std::string::npos);
@@ -265,16 +250,16 @@ TEST_F(CliTest, ThreeFilesTwoAtATimeWithJsonEvents) {
     ASSERT_EQ(result.exitCode, 0) << result.err;
     for (const char* name : {"a", "b", "c"})
         EXPECT_TRUE(fs::exists(Out() + "/" + name + "_(new).mp4")) << name;
-    const auto lines = Lines(result.out);
+    const auto lines = test::OutputLines(result.out);
     ASSERT_FALSE(lines.empty());
     for (const std::string& line : lines) {
         EXPECT_EQ(line.front(), '{') << line;
         EXPECT_EQ(line.back(), '}') << line;
-        EXPECT_EQ(Count(line, "\"event\":"), 1) << line;
+        EXPECT_EQ(test::Occurrences(line, "\"event\":"), 1) << line;
     }
-    EXPECT_EQ(Count(result.out, "\"event\":\"start\""), 3);
-    EXPECT_EQ(Count(result.out, "\"event\":\"end\""), 3);
-    EXPECT_EQ(Count(result.out, "\"outcome\":\"converted\""), 3);
+    EXPECT_EQ(test::Occurrences(result.out, "\"event\":\"start\""), 3);
+    EXPECT_EQ(test::Occurrences(result.out, "\"event\":\"end\""), 3);
+    EXPECT_EQ(test::Occurrences(result.out, "\"outcome\":\"converted\""), 3);
     EXPECT_NE(lines.back().find("\"event\":\"end\""), std::string::npos);
 }
 
@@ -295,8 +280,8 @@ TEST_F(CliTest, InterruptStopsTheRunAndRemovesTheUnfinishedOutputs) {
     // Complete in form, cut short in content: under its name it would pass for a conversion.
     EXPECT_FALSE(fs::exists(Out() + "/long_(new).mp4"));
     EXPECT_FALSE(fs::exists(Out() + "/next_(new).mp4"));
-    EXPECT_EQ(Count(result.out, "\"outcome\":\"stopped\""), 1) << result.out;
-    EXPECT_EQ(Count(result.out, "\"outcome\":\"left out\""), 1) << result.out;
+    EXPECT_EQ(test::Occurrences(result.out, "\"outcome\":\"stopped\""), 1) << result.out;
+    EXPECT_EQ(test::Occurrences(result.out, "\"outcome\":\"left out\""), 1) << result.out;
 }
 
 TEST_F(CliTest, DescribesFilesAndTakesSnapshots) {

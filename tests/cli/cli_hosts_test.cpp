@@ -22,21 +22,6 @@ namespace {
 
 std::string Cli() { return (test::ExecutableFolder() / "tarnwick-cli").string(); }
 
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream stream(text);
-    for (std::string line; std::getline(stream, line);)
-        lines.push_back(line);
-    return lines;
-}
-
-int Count(const std::string& text, const std::string& part) {
-    int count = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
-        ++count;
-    return count;
-}
-
 class HostsTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -101,7 +86,7 @@ TEST_F(HostsTest, EightClipsOnTwoMachinesOneLostMidRun) {
     const bool takenThere = test::WaitFor(
         [&] {
             return cli.OutputSoFar().find("\"event\":\"start\"") != std::string::npos &&
-                   Count(cli.OutputSoFar(), "\"host\":\"" + lost->Login() + "\"") > 0;
+                   test::Occurrences(cli.OutputSoFar(), "\"host\":\"" + lost->Login() + "\"") > 0;
         },
         std::chrono::seconds(120));
     lost->Kill();
@@ -110,14 +95,14 @@ TEST_F(HostsTest, EightClipsOnTwoMachinesOneLostMidRun) {
 
     EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
     int converted = 0, onTheLostOne = 0;
-    for (const std::string& line : Lines(result.out)) {
+    for (const std::string& line : test::OutputLines(result.out)) {
         if (line.find("\"event\":\"end\"") == std::string::npos) continue;
         EXPECT_NE(line.find("\"outcome\":\"converted\""), std::string::npos) << line;
         // Every file ended on the machine that was kept.
         EXPECT_NE(line.find("\"host\":\"" + kept->Login() + "\""), std::string::npos) << line;
         ++converted;
     }
-    for (const std::string& line : Lines(result.out))
+    for (const std::string& line : test::OutputLines(result.out))
         if (line.find("\"event\":\"start\"") != std::string::npos &&
             line.find(lost->Login()) != std::string::npos)
             ++onTheLostOne;

@@ -34,6 +34,11 @@ private:
     bool waited_ = false;
 };
 
+// The lines of what a program printed, empty ones left out.
+std::vector<std::string> OutputLines(const std::string& text);
+// How often `part` occurs in the text.
+int Occurrences(const std::string& text, const std::string& part);
+
 // Runs the program to its end.
 ProcessResult RunProcess(const std::string& program, const std::vector<std::string>& args,
                          const std::map<std::string, std::string>& environment,
