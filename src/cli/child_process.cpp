@@ -8,6 +8,7 @@
 #include <spawn.h>
 #include <stdexcept>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace tarnwick::cli {
@@ -83,10 +84,7 @@ ChildProcess::ChildProcess(const std::vector<std::string>& args, const std::stri
 }
 
 ChildProcess::~ChildProcess() {
-    if (!status_) {
-        Signal(SIGKILL);
-        Exit(true);
-    }
+    if (!status_) Stop(std::chrono::seconds(5));
     if (out_ >= 0) ::close(out_);
     if (err_ >= 0) ::close(err_);
 }
@@ -101,6 +99,19 @@ bool ChildProcess::Read(std::chrono::milliseconds timeout, Output& into) {
     if (out_ >= 0) Drain(out_, into.Out);
     if (err_ >= 0) Drain(err_, into.Err);
     return out_ >= 0 || err_ >= 0;
+}
+
+void ChildProcess::Stop(std::chrono::milliseconds grace) {
+    Signal(SIGTERM);
+    const auto deadline = std::chrono::steady_clock::now() + grace;
+    Output dropped;
+    while (!Exit(false) && std::chrono::steady_clock::now() < deadline) {
+        if (!Read(std::chrono::milliseconds(50), dropped))
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        dropped = {};
+    }
+    Signal(SIGKILL);
+    Exit(true);
 }
 
 void ChildProcess::Signal(int signal) {

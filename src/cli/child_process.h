@@ -18,7 +18,7 @@ public:
     // pipes. Raises std::runtime_error when it cannot be started.
     ChildProcess(const std::vector<std::string>& args, const std::string& folder,
                  const std::vector<std::string>& environment);
-    // A child still running is killed, with its group, and reaped.
+    // A child still running is stopped (Stop) and reaped.
     ~ChildProcess();
     ChildProcess(const ChildProcess&) = delete;
     ChildProcess& operator=(const ChildProcess&) = delete;
@@ -32,6 +32,9 @@ public:
     bool Read(std::chrono::milliseconds timeout, Output& into);
     // Sends the signal to the child's process group.
     void Signal(int signal);
+    // Asks the child to stop (SIGTERM: GNU parallel then stops its jobs), drops what it still
+    // prints, and kills its group when it has not ended within `grace`.
+    void Stop(std::chrono::milliseconds grace);
     // The exit status, 128 + the signal when one ended it. Waits for it when `wait`; otherwise
     // nothing while the child runs.
     std::optional<int> Exit(bool wait);

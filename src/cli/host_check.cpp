@@ -121,7 +121,11 @@ std::vector<std::string> CheckHosts(const std::vector<HostLogin>& hosts,
                 one.status = one.child->Exit(true);
             waiting |= !one.status;
         }
-        if (interrupted) return {};
+        if (interrupted) {
+            for (Asked& one : asked)
+                if (one.child) one.child->Stop(std::chrono::seconds(5));
+            return {};
+        }
         if (!waiting || std::chrono::steady_clock::now() >= deadline) break;
     }
     for (const Asked& one : asked)

@@ -434,17 +434,12 @@ void THostJobRunner::CleanUpMachines() {
         ChildProcess cleanup(CleanupArguments(request_.hosts, remoteFolder_), staging_,
                              environment_);
         ChildProcess::Output ignored;
-        auto deadline = std::chrono::steady_clock::now() + CleanUpLimit;
-        bool asked = false;
-        while (cleanup.Read(std::chrono::milliseconds(100), ignored)) {
+        const auto deadline = std::chrono::steady_clock::now() + CleanUpLimit;
+        while (cleanup.Read(std::chrono::milliseconds(100), ignored) &&
+               std::chrono::steady_clock::now() < deadline)
             ignored = {};
-            if (std::chrono::steady_clock::now() < deadline) continue;
-            // A machine that does not answer keeps what it holds.
-            if (asked) break;
-            cleanup.Signal(SIGTERM);
-            asked = true;
-            deadline += std::chrono::seconds(5);
-        }
+        // A machine that does not answer keeps what it holds.
+        cleanup.Stop(std::chrono::seconds(5));
     } catch (const std::exception& error) {
         log_(-1, "info", std::string("could not clean up the other machines: ") + error.what());
     }
