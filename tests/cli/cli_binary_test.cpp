@@ -194,7 +194,8 @@ TEST_F(CliTest, CoverArtIsLeftOutOfAConversion) {
             const ProcessResult result = Run({song, "-p", preset, "-o", Out()});
             ASSERT_EQ(result.exitCode, 0) << result.err << result.out;
             const std::string output = Out() + "/song_(new)" + extension;
-            EXPECT_EQ(Count(result.out, "(video) is cover art (an attached picture) and is left "
+            EXPECT_EQ(test::Occurrences(result.out,
+                                        "(video) is cover art (an attached picture) and is left "
                                         "out"),
                       said ? 1 : 0)
                 << result.out;

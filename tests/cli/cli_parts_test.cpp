@@ -181,12 +181,12 @@ TEST(ParallelCommandTest, TheEnvironmentOfGnuParallel) {
 }
 
 TEST(ProgressLineTest, FiguresAndTheirUnknowns) {
-    JobProgress p{2, 3, "clip.avi", 12000, 30000, 3 * 1024 * 1024, 4.0};
+    JobProgress p{2, 3, "clip.avi", 12000, 30000, 3 * 1024 * 1024, 4.0, ""};
     EXPECT_EQ(ProgressPercent(p), 40);
     EXPECT_EQ(FormatProgressLine(p, 200),
               "[2/3] clip.avi   40%  00:00:12  3.0 MiB  3.0x  left 00:00:06");
 
-    JobProgress unknown{1, 1, "a.mp4", 0, -1, 0, 0};
+    JobProgress unknown{1, 1, "a.mp4", 0, -1, 0, 0, ""};
     EXPECT_EQ(ProgressPercent(unknown), -1);
     EXPECT_EQ(FormatProgressLine(unknown, 200), "[1/1] a.mp4  00:00:00  0 KiB");
 
@@ -194,7 +194,7 @@ TEST(ProgressLineTest, FiguresAndTheirUnknowns) {
     EXPECT_EQ(FormatProgressLine(elsewhere, 200),
               "[1/2] a.mp4 on alice@box   50%  00:00:01  2 KiB  1.0x");
 
-    JobProgress longName{1, 1, std::string(80, 'n') + ".avi", 1000, 2000, 0, 1.0};
+    JobProgress longName{1, 1, std::string(80, 'n') + ".avi", 1000, 2000, 0, 1.0, ""};
     const std::string line = FormatProgressLine(longName, 60);
     EXPECT_EQ(line.size(), 60u);
     EXPECT_NE(line.find("...n"), std::string::npos);
