@@ -64,9 +64,11 @@ TEST_F(CliTest, AMissingFileFailsAloneAndTheOthersConvert) {
     const ProcessResult result = Run({missing, clip, "-p", "0", "-o", Out()});
     EXPECT_EQ(result.exitCode, 1);
     // The file is named once, for converting, describing and taking snapshots alike.
-    EXPECT_EQ(Count(result.err, "tarnwick-cli: " + missing + ": no such file or directory\n"), 1)
+    EXPECT_EQ(
+        test::Occurrences(result.err, "tarnwick-cli: " + missing + ": no such file or directory\n"),
+        1)
         << result.err;
-    EXPECT_EQ(Count(result.err, "nowhere.avi"), 1) << result.err;
+    EXPECT_EQ(test::Occurrences(result.err, "nowhere.avi"), 1) << result.err;
     EXPECT_TRUE(fs::exists(Out() + "/good_(new).mp4"));
     for (const char* what : {"--info", "--snapshot"}) {
         const std::vector<std::string> args = std::string(what) == "--info"
