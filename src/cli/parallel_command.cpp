@@ -91,8 +91,10 @@ std::vector<std::string> VersionCheckArguments(const HostLogin& host,
 std::vector<std::string> CleanupArguments(const std::vector<HostLogin>& hosts,
                                           const std::string& folder) {
     std::vector<std::string> args = Parallel();
-    args.insert(args.end(),
-                {"--nonall", "-S", SshLoginList(hosts, 1), "rm -rf " + ShellQuoted(folder)});
+    args.insert(args.end(), {"--nonall", "-S", SshLoginList(hosts, 1),
+                             // GNU parallel's own folders go too when nothing else is in them.
+                             "rm -rf " + ShellQuoted(folder) +
+                                 "; rmdir --ignore-fail-on-non-empty .parallel/tmp .parallel"});
     return args;
 }
 

@@ -39,8 +39,8 @@ std::vector<std::string> BatchArguments(const std::vector<HostLogin>& hosts, int
 // another machine, whether rsync is there to take files): the check before a batch.
 std::vector<std::string> VersionCheckArguments(const HostLogin& host, const std::string& remoteCli);
 
-// GNU parallel's arguments for removing `folder` (relative to the login's home) on each
-// machine: what an interrupted or failed job left there.
+// GNU parallel's arguments for removing `folder` (relative to the login's home, below
+// .parallel/tmp) on each machine: what an interrupted or failed job left there.
 std::vector<std::string> CleanupArguments(const std::vector<HostLogin>& hosts,
                                           const std::string& folder);
 
