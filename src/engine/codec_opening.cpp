@@ -10,6 +10,7 @@
 #include "platform/ffmpeg_exception.h"
 
 #include <cstring>
+#include <thread>
 
 namespace tarnwick::engine {
 
@@ -28,6 +29,18 @@ constexpr TMetadataKey MappedMetadata[] = {
     {"title", 511}, {"author", 511}, {"artist", 511}, {"copyright", 511}, {"comment", 511},
     {"album", 511}, {"year", 31},    {"date", 31},    {"track", 31},      {"genre", 31},
 };
+
+// The threads of a codec the job left to the libraries. The run's own stages keep a core or two
+// busy, so a decoder (whose frame threads also hold pictures back) and an encoder that cuts each
+// picture into slices get the cores the stages leave; an encoder that runs threads of its own
+// decides for itself.
+int CodecThreads(const AVCodec& codec, bool encoder) {
+    if (encoder &&
+        (codec.capabilities & (AV_CODEC_CAP_FRAME_THREADS | AV_CODEC_CAP_OTHER_THREADS)) != 0)
+        return 0;
+    const unsigned cores = std::thread::hardware_concurrency();
+    return cores > 3 ? static_cast<int>(cores) - 2 : 1;
+}
 
 } // namespace
 
@@ -68,6 +81,7 @@ void TTranscodeRun::OpenOutputEncoders(std::set<std::string>& reported) {
         binding::DictionaryHandle options;
         if (encoder->codec_type >= 0 && encoder->codec_type < MediaTypeCount)
             AV.av_dict_copy(options.Receive(), job_.EncoderPrivateOptions[encoder->codec_type], 0);
+        if (encoder->thread_count == 0) encoder->thread_count = CodecThreads(*codec, true);
         const int result = codecs_.Open(encoder, codec, options.Receive());
         if (result >= 0) ReportUnusedOptions(options, "encoder", codec->name, reported);
         if (result < 0)
@@ -96,6 +110,7 @@ void TTranscodeRun::OpenInputDecoders() {
             throw FFMpegException(text);
         }
         if (decoder->pkt_timebase.num == 0) decoder->pkt_timebase = ist.Stream->time_base;
+        if (decoder->thread_count == 0) decoder->thread_count = CodecThreads(*codec, false);
         binding::DictionaryHandle options;
         if (decoder->codec_type == AVMEDIA_TYPE_AUDIO && ist.RequestedChannels > 0) {
             // Decoders that can mix down take the encoder's channel count as a layout.

@@ -95,7 +95,8 @@ struct TRunSettings {
     bool ExitOnError = false;
     bool UsingVhook = false;
     int32_t Verbose = 1;
-    // 0 lets each codec use one thread per core.
+    // 0 leaves it to the run: an encoder that runs threads of its own decides for itself;
+    // decoders and the other encoders get the cores the run's stages leave.
     int32_t ThreadCount = 0;
     bool InputSync = false;
     bool PgmyuvCompatibility = false;

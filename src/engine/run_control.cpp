@@ -5,15 +5,26 @@ namespace tarnwick::engine {
 TRunControl::TRunControl(platform::WorkerThread* worker)
     : worker_(worker), runner_(std::this_thread::get_id()) {}
 
+std::condition_variable& TRunControl::NewSignal() {
+    std::lock_guard lock(mutex_);
+    return signals_.emplace_back();
+}
+
+void TRunControl::WakeAllLocked() {
+    changed_.notify_all();
+    for (std::condition_variable& signal : signals_)
+        signal.notify_all();
+}
+
 void TRunControl::SetPaused(bool paused) {
     std::lock_guard lock(mutex_);
     paused_ = paused;
-    changed_.notify_all();
+    WakeAllLocked();
 }
 
 void TRunControl::Pass() {
     std::unique_lock lock(mutex_);
-    WaitUntil(lock, [] { return true; });
+    WaitUntil(lock, changed_, [] { return true; });
 }
 
 void TRunControl::HoldLocked(std::unique_lock<std::mutex>& lock) {
@@ -39,7 +50,7 @@ void TRunControl::Fail(std::exception_ptr failure) {
     std::lock_guard lock(mutex_);
     if (!failure_) failure_ = std::move(failure);
     aborted_ = true;
-    changed_.notify_all();
+    WakeAllLocked();
 }
 
 void TRunControl::RethrowFailure() const {

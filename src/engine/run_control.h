@@ -10,6 +10,7 @@
 #include "platform/worker_thread.h"
 
 #include <condition_variable>
+#include <deque>
 #include <exception>
 #include <mutex>
 #include <thread>
@@ -43,9 +44,14 @@ public:
     void StageStarted();
     void StageEnded();
 
-    // For the run's queues, under Mutex(): waits until `ready()`, holding the thread while the
-    // run is paused. Raises TRunAborted when the run was aborted.
-    template <typename Ready> void WaitUntil(std::unique_lock<std::mutex>& lock, Ready ready) {
+    // For the run's queues: a signal they wait on, which the pause and the abort wake too. Made
+    // before the stages start; it lives as long as the control.
+    std::condition_variable& NewSignal();
+    // Under Mutex(): waits on `signal` until `ready()`, holding the thread while the run is
+    // paused. Raises TRunAborted when the run was aborted.
+    template <typename Ready>
+    void WaitUntil(std::unique_lock<std::mutex>& lock, std::condition_variable& signal,
+                   Ready ready) {
         while (true) {
             if (aborted_) throw TRunAborted{};
             if (paused_) {
@@ -53,18 +59,20 @@ public:
                 continue;
             }
             if (ready()) return;
-            changed_.wait(lock);
+            signal.wait(lock);
         }
     }
     std::mutex& Mutex() { return mutex_; }
-    // Under Mutex(): something a waiting thread may wait for has changed.
-    void NotifyLocked() { changed_.notify_all(); }
 
 private:
     void HoldLocked(std::unique_lock<std::mutex>& lock);
+    // Under the lock: every waiting thread looks again.
+    void WakeAllLocked();
 
     mutable std::mutex mutex_;
+    // The pause's and the stages' own signal, and the queues'.
     std::condition_variable changed_;
+    std::deque<std::condition_variable> signals_;
     platform::WorkerThread* worker_;
     std::thread::id runner_;
     bool paused_ = false;

@@ -211,8 +211,11 @@ bool TTranscodeRun::TakePacket(int index, const AVPacket& packet) {
     if (!Decoded(type)) return false;
     TDecodedFeed feed(ist, index, type == AVMEDIA_TYPE_VIDEO ? pictures_ : sound_, readerDecoded_);
     const bool decoded = ist.Input.Decode(packet, feed);
-    // The clock expects the next data where the last frame handed on ends.
-    NoteRead(index, true, ist.Input.NextPts());
+    // The last frame handed on starts here. Counting it from its start (not its end) keeps the
+    // reading going until the outputs have passed their ends, as when each frame was output
+    // before the next read: a picture from past the recording time may still fill its last
+    // picture.
+    NoteRead(index, true, ist.Input.Pts());
     return decoded;
 }
 
