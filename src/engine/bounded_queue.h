@@ -1,7 +1,8 @@
 #pragma once
-// A small queue between two stages of a run. A full queue holds the stage that writes to it;
-// the stage that reads it sleeps until it is half full (or its writers are done), so the two
-// take turns in batches rather than waking each other for every item. Both also wait out the
+// A small queue between two stages of a run. A full queue holds the stage that writes to it
+// until half of it is free again; the stage that reads it sleeps until it is half full (or its
+// writers are done). So the two take turns in batches rather than waking each other for every
+// item. Both also wait out the
 // run's pause and end at its abort (TRunControl). Items are swapped in and out, not copied:
 // what an item holds (its frame and packet structures) goes back to the writing stage for the
 // next item, so a queue costs no allocation once it has gone round.
@@ -34,7 +35,10 @@ public:
     // the reader is done with, to be filled again. Raises TRunAborted.
     void Push(T& item) {
         std::unique_lock lock(control_.Mutex());
-        control_.WaitUntil(lock, writable_, [this] { return count_ < slots_.size(); });
+        const bool full = count_ == slots_.size();
+        control_.WaitUntil(lock, writable_, [this, full] {
+            return count_ < slots_.size() && (!full || count_ + wakeLevel_ <= slots_.size());
+        });
         std::swap(slots_[(head_ + count_) % slots_.size()], item);
         if (++count_ >= wakeLevel_) readable_.notify_one();
     }
@@ -51,7 +55,7 @@ public:
         if (count_ == 0) return false;
         std::swap(slots_[head_], item);
         head_ = (head_ + 1) % slots_.size();
-        if (count_-- == slots_.size()) writable_.notify_all();
+        if (--count_ + wakeLevel_ == slots_.size()) writable_.notify_all();
         return true;
     }
     // A writer is done: the reader gets what is left, then the end.
@@ -66,7 +70,7 @@ private:
     std::vector<T> slots_;
     const size_t wakeLevel_;
     std::condition_variable& readable_; // enough to read, or the writers are done
-    std::condition_variable& writable_; // room again
+    std::condition_variable& writable_; // half of it free again
     size_t head_ = 0;
     size_t count_ = 0;
     bool awake_ = false; // the reader has not run the queue empty since it woke
