@@ -22,8 +22,8 @@ namespace {
 // A decoded picture waits here for the picture work, a chunk for the sound work, a frame or a
 // packet for the writing: a few of each, so a stage runs ahead of the next only so far.
 constexpr size_t PictureQueueLength = 4;
-constexpr size_t SoundQueueLength = 16;
-constexpr size_t WriteQueueLength = 8;
+constexpr size_t SoundQueueLength = 32;
+constexpr size_t WriteQueueLength = 16;
 
 // The job's settings as the run uses them: the scaler flags are those the option text gave the
 // scaler option context.
