@@ -2,10 +2,10 @@
 // A small queue between two stages of a run. A full queue holds the stage that writes to it
 // until half of it is free again; the stage that reads it sleeps until it is half full (or its
 // writers are done). So the two take turns in batches rather than waking each other for every
-// item. Both also wait out the
-// run's pause and end at its abort (TRunControl). Items are swapped in and out, not copied:
-// what an item holds (its frame and packet structures) goes back to the writing stage for the
-// next item, so a queue costs no allocation once it has gone round.
+// item. Both also wait out the run's pause and end at its abort (TRunControl). Items are
+// swapped in and out, not copied: what an item holds (its frame and packet structures) goes
+// back to the writing stage for the next item, so a queue costs no allocation once it has gone
+// round.
 //
 // Threads: any number of writers, one reader; every call takes the run's lock.
 
