@@ -223,8 +223,10 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(pane.State().Stopped(), 120000);
         own.stop();
 
+        // The clock's ticks to the end do not depend on the machine; how many pictures are
+        // ready meanwhile does (a busy machine merges more requests): the end's at least.
         QVERIFY2(events.count('T') >= 5, qPrintable(events));
-        QVERIFY2(events.count('S') >= 3, qPrintable(events));
+        QVERIFY2(events.count('S') >= 1, qPrintable(events));
         // Between two ticks the loop turned while a picture was decoded: no tick waited for one.
         QVERIFY2(!events.contains(QRegularExpression("T[^A]*T")), qPrintable(events));
         QCOMPARE(pane.trcPreview->value(), pane.trcPreview->maximum());

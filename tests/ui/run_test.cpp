@@ -6,6 +6,7 @@
 #include "app/core/run_progress.h"
 #include "app/ui/main_window.h"
 #include "app/ui/picture_view.h"
+#include "app/ui/power_off_countdown.h"
 #include "app/ui/progress_window.h"
 #include "app/ui/run_controller.h"
 #include "fixtures/fixture_writer.h"
@@ -164,7 +165,8 @@ private slots:
         QFETCH(QString, refusal);
         desktop_->PowerOff.Refusal = refusal.toStdString();
         AddRows({clip_, folders_->Clip("other.mp4", 50)});
-        Run().SetPowerOffCountdownSeconds(1);
+        test::MovableClock clock;
+        Run().SetPowerOffCountdownClock(clock.Function());
         int requestsAtFirstEnd = -1;
         QObject scope;
         connect(&Run(), &RunController::jobEnded, &scope, [&](int job) {
@@ -174,8 +176,10 @@ private slots:
         CheckBox("ckShutDown")->setChecked(ticked);
         WaitForRunEnd();
         QCOMPARE(requestsAtFirstEnd, 0);
+        QCOMPARE(desktop_->PowerOff.Requests, 0);
         // After the countdown.
-        QTRY_COMPARE_WITH_TIMEOUT(desktop_->PowerOff.Requests, ticked ? 1 : 0, 10000);
+        clock.Now += std::chrono::seconds(PowerOffCountdown::DefaultSeconds);
+        QTRY_COMPARE_WITH_TIMEOUT(desktop_->PowerOff.Requests, ticked ? 1 : 0, 30000);
         const QStringList said{"Warning: The computer could not be shut down: Access denied."};
         QTRY_COMPARE(Shown(), refusal.isEmpty() ? QStringList() : said);
     }

@@ -242,24 +242,32 @@ private slots:
         QTest::newRow("cancelled") << true;
     }
 
+    // The countdown's clock stands still until the test moves it past the minute.
     void powerOffCountdownCanBeCancelled() {
         QFETCH(bool, cancel);
+        test::MovableClock clock;
+        Run().SetPowerOffCountdownClock(clock.Function());
         AddRows(*window_, *desktop_, {clip_});
-        Run().SetPowerOffCountdownSeconds(3);
         ClickStart(*window_);
         Run().Progress()->findChild<QCheckBox*>("ckShutDown")->setChecked(true);
         WaitForRunEnd();
         PowerOffCountdown* countdown = Run().Countdown();
         QVERIFY(countdown && countdown->isVisible());
         QCOMPARE(desktop_->PowerOff.Requests, 0);
+        QSignalSpy expired(countdown, &PowerOffCountdown::expired);
         if (cancel) {
-            QSignalSpy expired(countdown, &PowerOffCountdown::expired);
             QTest::mouseClick(countdown->findChild<QPushButton*>("btnCancel"), Qt::LeftButton);
             QVERIFY(!countdown->isVisible());
-            QVERIFY(!expired.wait(4500));
+        }
+        clock.Now += std::chrono::seconds(PowerOffCountdown::DefaultSeconds);
+        if (cancel) {
+            // Several ticks' worth of turns of the event loop: none of them counts any more.
+            QTest::qWait(1000);
+            QCOMPARE(expired.count(), 0);
             QCOMPARE(desktop_->PowerOff.Requests, 0);
         } else {
-            QTRY_COMPARE_WITH_TIMEOUT(desktop_->PowerOff.Requests, 1, 10000);
+            QTRY_COMPARE_WITH_TIMEOUT(desktop_->PowerOff.Requests, 1, 30000);
+            QCOMPARE(expired.count(), 1);
         }
     }
 

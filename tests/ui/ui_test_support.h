@@ -15,6 +15,8 @@
 #include <QTest>
 #include <QUrl>
 
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -45,6 +47,14 @@ public:
     }
     int Requests = 0;
     std::string Refusal;
+};
+
+// A clock that stands still until the test moves it, for what counts down against a deadline.
+struct MovableClock {
+    std::chrono::steady_clock::time_point Now = std::chrono::steady_clock::now();
+    std::function<std::chrono::steady_clock::time_point()> Function() {
+        return [this] { return Now; };
+    }
 };
 
 // Answers each question with the next queued answer ("No" when none is queued) and keeps

@@ -5,7 +5,6 @@
 #include "app/core/output_space.h"
 #include "app/core/run_progress.h"
 #include "app/ui/handler_guard.h"
-#include "app/ui/power_off_countdown.h"
 #include "app/ui/progress_window.h"
 #include "component/av_converter.h"
 
@@ -21,7 +20,6 @@ RunController::RunController(component::TKivAVConverter& converter,
                              QString title)
     : QObject(window), converter_(converter), settings_(settings), presets_(presets),
       desktop_(desktop), access_(std::move(access)), window_(window), title_(std::move(title)),
-      countdownSeconds_(PowerOffCountdown::DefaultSeconds),
       session_(std::make_unique<app::TRunSession>(converter, desktop.Scheduler,
                                                   static_cast<app::TRunObserver&>(*this))) {
     converter_.SetProgressInterval(RunProgressIntervalMs);

@@ -92,9 +92,12 @@ public:
     // Created at the first run, reused afterwards; nullptr before.
     ProgressWindow* Progress() const { return progress_; }
     app::TLastFrameProbe& LastFrame() { return lastFrame_; }
-    // The countdown before the power-off; nullptr until the first one. Tests shorten it.
+    // The countdown before the power-off; nullptr until the first one. Tests give it a clock
+    // of their own to move, before the first one.
     PowerOffCountdown* Countdown() const { return countdown_; }
-    void SetPowerOffCountdownSeconds(int seconds) { countdownSeconds_ = seconds; }
+    void SetPowerOffCountdownClock(std::function<std::chrono::steady_clock::time_point()> clock) {
+        countdownClock_ = std::move(clock);
+    }
 
 signals:
     // Emitted once the window has shown what the session reported.
@@ -128,7 +131,8 @@ private:
     app::TLastFrameProbe lastFrame_;
     ProgressWindow* progress_ = nullptr;
     PowerOffCountdown* countdown_ = nullptr;
-    int countdownSeconds_;
+    std::function<std::chrono::steady_clock::time_point()> countdownClock_ =
+        &std::chrono::steady_clock::now;
     bool leaving_ = false; // the program ends with this run: no notice, no power-off
     QElapsedTimer clock_;
     std::optional<app::TRunTimeLeft> timeLeft_;

@@ -53,11 +53,11 @@ void RunController::RunOver(const app::TRunSummary& summary) {
 
 void RunController::StartPowerOffCountdown() {
     if (!countdown_) {
-        countdown_ = new PowerOffCountdown(window_);
+        countdown_ = new PowerOffCountdown(window_, countdownClock_);
         connect(countdown_, &PowerOffCountdown::expired, this,
                 [this] { app::ShutDownComputer(desktop_.PowerOff, desktop_.Messages); });
     }
-    countdown_->Start(countdownSeconds_);
+    countdown_->Start();
 }
 
 } // namespace tarnwick::ui
