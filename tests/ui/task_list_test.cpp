@@ -349,8 +349,9 @@ private slots:
         }
     }
 
-    // Thirty clips of one deep folder: every row shows its own file name, the whole path is
-    // the cell's tip, and no column header is cut.
+    // Thirty clips of one deep folder with long names that differ only near their end: every
+    // row's source shows what tells it apart, the whole path is its tip, and no column header
+    // is cut.
     void RowsOfOneFolderShowTheirNamesAndHeadersShowWhole() {
         Window window;
         const std::filesystem::path folder = window.folders.Folder().Path() / "Holidays 2023" /
@@ -359,7 +360,8 @@ private slots:
         const std::string first = window.folders.Clip("first.mp4");
         QStringList paths;
         for (int i = 1; i <= 30; ++i) {
-            const auto path = folder / ("VID_2023081" + std::to_string(i) + ".mp4");
+            const auto path =
+                folder / ("Family visit in the mountains, day " + std::to_string(i) + ".mp4");
             std::filesystem::copy_file(first, path);
             paths << Q(path.string());
         }
@@ -372,11 +374,12 @@ private slots:
         // The source cells as drawn, compared between rows of the same tint.
         list->SelectRow(-1);
         const QImage picture = list->viewport()->grab().toImage();
+        const int left = list->columnViewportPosition(TaskListModel::SourceColumn);
         const int width = list->columnWidth(TaskListModel::SourceColumn);
         QList<QImage> cells;
         for (int row = 0; list->RowBounds(row).bottom() < picture.height(); row += 2)
             cells << picture.copy(
-                QRect(0, list->RowBounds(row).top(), width, list->RowBounds(row).height()));
+                QRect(left, list->RowBounds(row).top(), width, list->RowBounds(row).height()));
         QVERIFY(cells.size() >= 5);
         for (int a = 0; a < cells.size(); ++a)
             for (int b = a + 1; b < cells.size(); ++b)
@@ -407,10 +410,11 @@ private slots:
             QVERIFY2(shown.startsWith("/h"), qPrintable(shown));
             QVERIFY(metrics.horizontalAdvance(shown) <= width);
         }
-        // Too narrow for the name: the name is cut in its middle, its extension stays.
-        const QString narrow =
-            tarnwick::ui::ElidedPath(path, metrics, metrics.horizontalAdvance(name) - 10);
-        QVERIFY2(narrow.startsWith("portr") && narrow.endsWith(".mp4"), qPrintable(narrow));
+        // Too narrow for the name: the name keeps its start and its end.
+        const int narrowWidth = metrics.horizontalAdvance(name) - 10;
+        const QString narrow = tarnwick::ui::ElidedPath(path, metrics, narrowWidth);
+        QVERIFY2(narrow.startsWith("por") && narrow.endsWith("(new).mp4"), qPrintable(narrow));
+        QVERIFY(metrics.horizontalAdvance(narrow) <= narrowWidth);
         QCOMPARE(tarnwick::ui::ElidedPath(name, metrics, metrics.horizontalAdvance(name)), name);
     }
 

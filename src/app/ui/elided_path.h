@@ -8,8 +8,8 @@
 namespace tarnwick::ui {
 
 // The path as it is when it fits `width` pixels; else its folder cut at the end before the
-// file name. A name wider than the room alone is cut in its middle, so its start and its
-// extension show.
+// file name. A name wider than the room alone keeps a short start and as much of its end as
+// fits, so what tells names of one batch apart and the extension show.
 QString ElidedPath(const QString& path, const QFontMetrics& metrics, int width);
 
 } // namespace tarnwick::ui
