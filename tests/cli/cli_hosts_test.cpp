@@ -12,6 +12,7 @@
 
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <sstream>
 
@@ -173,4 +174,44 @@ TEST_F(HostsTest, TheSettingsOfThisRunTravelWithTheFiles) {
     ASSERT_TRUE(platform::ReadFileContents(theirs, theirsAfter));
     EXPECT_EQ(theirsAfter, theirsBefore);
     EXPECT_TRUE(OnlyOutputsIn(Out()));
+}
+
+// Before the first file goes, what the batch needs is asked for: a missing tool here, a machine
+// that cannot be reached, one without the program, one with another version. Each is said
+// plainly, the run ends with 1 and no output is made.
+TEST_F(HostsTest, WhatCannotWorkIsSaidBeforeTheBatch) {
+    const std::string emptyFolder = folder.File("no-programs");
+    fs::create_directories(emptyFolder);
+    const std::string otherVersion = folder.File("other-version");
+    {
+        std::ofstream script(otherVersion);
+        script << "#!/bin/sh\necho 'tarnwick-cli 0.9'\n";
+    }
+    fs::permissions(otherVersion, fs::perms::owner_all);
+
+    struct Case {
+        std::string name, hosts, remoteCli, path, said;
+    };
+    const std::vector<Case> cases{
+        {"no GNU parallel here", ":", Cli(), emptyFolder,
+         "tarnwick-cli: GNU parallel is not installed here (apt install parallel)\n"},
+        {"a machine nobody answers on", "someone@127.0.0.1:1", Cli(), "",
+         "tarnwick-cli: cannot reach someone@127.0.0.1:1"},
+        {"no program there", ":", folder.File("nowhere/tarnwick-cli"), "",
+         "tarnwick-cli: this machine has no " + folder.File("nowhere/tarnwick-cli")},
+        {"another version there", ":", otherVersion, "",
+         "tarnwick-cli: this machine has tarnwick-cli 0.9, this machine tarnwick-cli "},
+    };
+    const std::string clip = Clip("clip.avi");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::map<std::string, std::string> environment = Environment();
+        if (!c.path.empty()) environment["PATH"] = c.path;
+        const test::ProcessResult result = test::RunProcess(
+            Cli(), {clip, "--hosts", c.hosts, "--remote-cli", c.remoteCli, "-o", Out()},
+            environment, std::chrono::seconds(120));
+        EXPECT_EQ(result.exitCode, 1) << result.out << result.err;
+        EXPECT_NE(result.err.find(c.said), std::string::npos) << result.err;
+        EXPECT_FALSE(fs::exists(Out() + "/clip_(new).mp4"));
+    }
 }
