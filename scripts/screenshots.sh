@@ -29,15 +29,22 @@ export HOME="$work/home" XDG_CONFIG_HOME="$work/config"
 mkdir -p "$HOME" "$work/clips"
 for name in Holiday Concert Interview; do cp build/samples/sample.mp4 "$work/clips/$name.mp4"; done
 
-# No window manager here to take Alt+F4: the program is left by its File menu's Exit.
+# Starts the program with the files given and waits for its main window ($window).
+start() {
+    build/bin/tarnwick "$@" >"$work/program.log" 2>&1 &
+    pids+=($!)
+    window=$(xdotool search --sync --name '^Tarnwick ver')
+}
+
+# No window manager here to take Alt+F4: the program is left by its File menu's Exit, and the
+# next one starts once it has gone.
 quit() {
     xdotool windowfocus --sync "$window"
     xdotool key alt+f e
+    wait "${pids[-1]}" 2>/dev/null || true
 }
 
-build/bin/tarnwick >"$work/program.log" 2>&1 &
-pids+=($!)
-window=$(xdotool search --sync --name '^Tarnwick ver')
+start
 sleep 2 # the splash goes at the first tick of its clock once the window shows
 import -window "$window" docs/main-window.png
 
@@ -56,7 +63,6 @@ xdotool windowfocus --sync "$window"
 sleep 0.5
 import -window "$window" docs/main-window-rows.png
 quit
-wait "${pids[1]}" 2>/dev/null || true
 
 # Thirty files of one folder, handed over at the start as a file manager would: the Source
 # column keeps every file's name and gives up the middle of the folder instead.
@@ -67,9 +73,7 @@ for i in $(seq -w 1 30); do
     cp build/samples/sample.mp4 "$folder/Lake day $i.mp4"
     files+=("$folder/Lake day $i.mp4")
 done
-build/bin/tarnwick "${files[@]}" >"$work/program.log" 2>&1 &
-pids+=($!)
-window=$(xdotool search --sync --name '^Tarnwick ver')
+start "${files[@]}"
 # Thirty probes, then the add's summary beside the buttons.
 sleep 8
 import -window "$window" docs/main-window-folder.png
@@ -83,15 +87,12 @@ import -window "$dialog" docs/settings-dialog.png
 xdotool windowfocus --sync "$dialog"
 xdotool key Escape
 quit
-wait "${pids[2]}" 2>/dev/null || true
 
 # A run of a file with a long name: the output label keeps the name and its extension.
 long="$HOME/Videos/Family films/The whole family at the lake on the longest day of the summer.mp4"
 build/bin/conversion_bench --write-clips "$work/long" 120 >/dev/null 2>&1
 cp "$work/long/clip720.mp4" "$long"
-build/bin/tarnwick "$long" >"$work/program.log" 2>&1 &
-pids+=($!)
-window=$(xdotool search --sync --name '^Tarnwick ver')
+start "$long"
 sleep 3
 xdotool windowfocus --sync "$window"
 xdotool key alt+f s
@@ -102,6 +103,5 @@ xdotool windowfocus --sync "$progress"
 xdotool key Escape
 sleep 2
 quit
-wait "${pids[3]}" 2>/dev/null || true
 echo "Saved docs/main-window.png, main-window-rows.png, main-window-folder.png," \
     "settings-dialog.png and progress-window.png"
