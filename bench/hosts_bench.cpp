@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -31,10 +32,9 @@ double Run(const std::string& cli, std::vector<std::string> args, const std::str
         test::RunProcess(cli, args, environment, std::chrono::seconds(3600));
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    if (result.exitCode != 0) {
-        std::fprintf(stderr, "failed (%d): %s\n", result.exitCode, result.err.c_str());
-        std::exit(1);
-    }
+    // Raised, not exited: the servers of the caller must stop on the way out.
+    if (result.exitCode != 0)
+        throw std::runtime_error("failed (" + std::to_string(result.exitCode) + "): " + result.err);
     return seconds;
 }
 
@@ -64,14 +64,12 @@ int main(int argc, char** argv) {
         fixtures::WriteClip(files.back(), spec);
     }
     double here = 0, hereTwo = 0, one = 0, two = 0;
-    {
+    try {
         test::SshClient client((folder / "client").string());
         test::SshServer first((folder / "first").string(), client.PublicKey());
         test::SshServer second((folder / "second").string(), client.PublicKey());
         if (!first.Problem().empty() || !second.Problem().empty()) {
-            std::fprintf(stderr, "cannot start sshd: %s%s\n", first.Problem().c_str(),
-                         second.Problem().c_str());
-            return 1;
+            throw std::runtime_error("cannot start sshd: " + first.Problem() + second.Problem());
         }
         client.Trust(first.KnownHostsLine());
         client.Trust(second.KnownHostsLine());
@@ -93,6 +91,10 @@ int main(int argc, char** argv) {
         onTwo.push_back(first.Login() + "," + second.Login());
         one = Run(cli, onOne, out, environment);
         two = Run(cli, onTwo, out, environment);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "%s\n", error.what());
+        fs::remove_all(folder);
+        return 1;
     }
     std::printf("%d clips of %d s, 640x480, preset %s\n", clips, seconds, preset.c_str());
     std::printf("| | wall s | against one machine |\n|---|---:|---:|\n");
