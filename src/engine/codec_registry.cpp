@@ -3,7 +3,6 @@
 #include "binding/media_functions.h"
 #include "platform/codec_lock.h"
 
-#include <algorithm>
 #include <mutex>
 
 namespace tarnwick::engine {
@@ -19,19 +18,13 @@ int TCodecRegistry::Open(AVCodecContext* context, const AVCodec* codec, AVDictio
     return result;
 }
 
-void TCodecRegistry::Close(AVCodecContext* context) {
-    AV.av_freep(&context->stats_in);
-    {
+void TCodecRegistry::CloseAll() {
+    for (AVCodecContext* context : open_) {
+        AV.av_freep(&context->stats_in);
         std::lock_guard lock(platform::CodecLock());
         AV.avcodec_close(context);
     }
-    const auto entry = std::find(open_.begin(), open_.end(), context);
-    if (entry != open_.end()) open_.erase(entry);
-}
-
-void TCodecRegistry::CloseAll() {
-    while (!open_.empty())
-        Close(open_.front());
+    open_.clear();
 }
 
 } // namespace tarnwick::engine

@@ -22,9 +22,8 @@ public:
     // avcodec_open2 under the codec lock; a context that opens is registered. Returns its
     // result.
     int Open(AVCodecContext* context, const AVCodec* codec, AVDictionary** options);
-    // Closes the context under the codec lock and forgets it. A second pass's statistics text,
-    // which the caller gave the encoder, is freed first.
-    void Close(AVCodecContext* context);
+    // Closes every open context under the codec lock, newest first, and forgets them. A second
+    // pass's statistics text, which the caller gave an encoder, is freed first.
     void CloseAll();
 
 private:

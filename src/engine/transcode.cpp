@@ -174,10 +174,7 @@ void TTranscodeRun::EndRun() {
 
     ProgressReport(true);
 
-    for (TOutputStreamRecord& ost : outputStreams_)
-        if (ost.EncodingNeeded) codecs_.Close(ost.Encoder);
-    for (TInputStreamRecord& ist : inputStreams_)
-        if (ist.DecodingNeeded) codecs_.Close(ist.Decoder);
+    codecs_.CloseAll();
     job_.Finished = !StopPending();
 }
 
