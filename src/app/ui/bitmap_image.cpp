@@ -7,11 +7,14 @@ namespace tarnwick::ui {
 
 QImage ImageFromBitmap(const platform::Bitmap24& bitmap) {
     std::lock_guard lock(bitmap.CanvasLock());
+    return ImageOverBitmap(bitmap).copy();
+}
+
+QImage ImageOverBitmap(const platform::Bitmap24& bitmap) {
     if (bitmap.Width() <= 0 || bitmap.Height() <= 0) return {};
     // The bitmap's bytes are blue, green, red: the image format of that byte order.
     return QImage(bitmap.Bits(), bitmap.Width(), bitmap.Height(), bitmap.Stride(),
-                  QImage::Format_BGR888)
-        .copy();
+                  QImage::Format_BGR888);
 }
 
 void CopyImageToBitmap(const QImage& image, platform::Bitmap24& bitmap) {

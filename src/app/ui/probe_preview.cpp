@@ -15,12 +15,14 @@ namespace tarnwick::ui {
 namespace {
 
 // The picture scaled to the rectangle it fills in a view of the size: done off the window's
-// thread, so drawing it there is a plain copy.
+// thread, so drawing it there is a plain copy. The picture is the caller's alone: it is scaled
+// straight from its pixels, without a copy of its full size first (an image already of the
+// rectangle's size is those pixels themselves, so it travels with the picture).
 QImage FittedImage(const platform::Bitmap24& picture, int viewWidth, int viewHeight) {
     const auto fitted =
         app::DrawFitted({0, 0, viewWidth, viewHeight}, picture.Width(), picture.Height());
     if (!fitted || fitted->Width() <= 0 || fitted->Height() <= 0) return {};
-    return ImageFromBitmap(picture).scaled(fitted->Width(), fitted->Height(), Qt::IgnoreAspectRatio,
+    return ImageOverBitmap(picture).scaled(fitted->Width(), fitted->Height(), Qt::IgnoreAspectRatio,
                                            Qt::SmoothTransformation);
 }
 
