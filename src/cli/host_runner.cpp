@@ -4,6 +4,7 @@
 #include "app/core/output_name.h"
 #include "app/core/presets.h"
 #include "app/core/row_records.h"
+#include "app/core/task_list_state.h"
 #include "cli/parallel_command.h"
 
 #include <csignal>
@@ -191,13 +192,10 @@ void THostJobRunner::Clear() {
     if (follower_.joinable()) follower_.join();
     parallel_.reset();
     std::lock_guard lock(mutex_);
-    // Outputs held for jobs that never went (a queue that failed half-way) are let go.
-    for (const TRemoteJob& job : jobs_) {
-        std::error_code ignored;
-        if (!job.Ended && job.Refused.empty() && fs::is_regular_file(job.Output, ignored) &&
-            fs::file_size(job.Output, ignored) == 0)
-            fs::remove(job.Output, ignored);
-    }
+    // Outputs held for jobs that never went (a queue that failed half-way) are let go while
+    // they still hold nothing.
+    for (const TRemoteJob& job : jobs_)
+        if (!job.Ended && job.Refused.empty()) app::RemoveUnfinishedOutput({-1, job.Output}, false);
     jobs_.clear();
     sent_.clear();
     if (!staging_.empty()) {
@@ -405,10 +403,9 @@ void THostJobRunner::Finish(int index, int exitValue, std::vector<int>& again) {
 void THostJobRunner::Fail(int index, const std::string& message) {
     TRemoteJob& job = jobs_[static_cast<size_t>(index)];
     job.Ended = true;
+    // The held name goes again while it holds nothing: a job that failed leaves no file.
+    app::RemoveUnfinishedOutput({-1, job.Output}, false);
     std::error_code ignored;
-    // The held name goes again: a job that failed leaves no file.
-    if (fs::is_regular_file(job.Output, ignored) && fs::file_size(job.Output, ignored) == 0)
-        fs::remove(job.Output, ignored);
     fs::remove_all(fs::path(staging_) / job.Folder, ignored);
     terminate_(index, false, true, message);
 }
