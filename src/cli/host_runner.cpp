@@ -219,8 +219,7 @@ void THostJobRunner::Follow(std::vector<int> pending) {
             TRemoteJob& job = jobs_[static_cast<size_t>(index)];
             job.Again = false;
             if (stopping_) {
-                job.Ended = true;
-                terminate_(index, false, false, "");
+                EndStopped(index);
             } else if (round == MaxRounds) {
                 Fail(index, job.AgainReason);
             } else {
@@ -378,9 +377,7 @@ void THostJobRunner::Finish(int index, int exitValue, std::vector<int>& again) {
         return;
     }
     if (stopping_) {
-        // Stopped, here or there: the session says which, and removes the held output.
-        job.Ended = true;
-        terminate_(index, false, false, "");
+        EndStopped(index);
         return;
     }
     someFailed_ = true;
@@ -410,13 +407,17 @@ void THostJobRunner::Fail(int index, const std::string& message) {
     terminate_(index, false, true, message);
 }
 
+void THostJobRunner::EndStopped(int index) {
+    jobs_[static_cast<size_t>(index)].Ended = true;
+    terminate_(index, false, false, "");
+}
+
 void THostJobRunner::EndTheRest(int parallelStatus) {
     for (const int index : sent_) {
         TRemoteJob& job = jobs_[static_cast<size_t>(index)];
         if (job.Ended || job.Again) continue;
         if (stopping_) {
-            job.Ended = true;
-            terminate_(index, false, false, "");
+            EndStopped(index);
         } else {
             // GNU parallel ended before it had finished the job.
             someFailed_ = true;

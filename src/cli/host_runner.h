@@ -75,6 +75,8 @@ private:
     // The job log says that the job is over there: converted and back, failed, or lost.
     void Finish(int job, int exitValue, std::vector<int>& again);
     void Fail(int job, const std::string& message);
+    // Stopped, here or there: the session says which, and removes the held output.
+    void EndStopped(int job);
     void EndTheRest(int parallelStatus);
     void CleanUpMachines();
     // Why the job's last try failed, as the machine said it.
