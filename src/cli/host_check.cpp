@@ -14,13 +14,6 @@
 namespace tarnwick::cli {
 namespace {
 
-// The PATH entry of `environment`.
-std::string SearchPath(const std::vector<std::string>& environment) {
-    for (const std::string& entry : environment)
-        if (entry.starts_with("PATH=")) return entry.substr(5);
-    return "";
-}
-
 bool OnPath(const std::string& program, const std::string& path) {
     if (program.find('/') != std::string::npos) return ::access(program.c_str(), X_OK) == 0;
     std::istringstream folders(path);
@@ -88,7 +81,7 @@ std::vector<std::string> CheckHosts(const std::vector<HostLogin>& hosts,
                                     const std::vector<std::string>& environment,
                                     std::chrono::seconds limit,
                                     const std::atomic<bool>& interrupted) {
-    const std::string path = SearchPath(environment);
+    const std::string path(EnvironmentValue(environment, "PATH").value_or(""));
     std::vector<std::string> problems;
     if (!OnPath("parallel", path))
         problems.emplace_back("GNU parallel is not installed here (apt install parallel)");

@@ -2,27 +2,24 @@
 
 #include "cli/remote_events.h"
 
-#include <optional>
-
 namespace tarnwick::cli {
 namespace {
 
 constexpr std::string_view DefaultSsh = "ssh -o BatchMode=yes -o ConnectTimeout=20 "
                                         "-o ServerAliveInterval=15 -o ServerAliveCountMax=4";
 
-// The value of NAME in "NAME=value" entries.
-std::optional<std::string_view> Variable(const std::vector<std::string>& environment,
-                                         std::string_view name) {
+// GNU parallel without its notice about citing it.
+std::vector<std::string> Parallel() { return {"parallel", "--will-cite"}; }
+
+} // namespace
+
+std::optional<std::string_view> EnvironmentValue(const std::vector<std::string>& environment,
+                                                 std::string_view name) {
     for (const std::string& entry : environment)
         if (entry.size() > name.size() && entry.starts_with(name) && entry[name.size()] == '=')
             return std::string_view(entry).substr(name.size() + 1);
     return std::nullopt;
 }
-
-// GNU parallel without its notice about citing it.
-std::vector<std::string> Parallel() { return {"parallel", "--will-cite"}; }
-
-} // namespace
 
 std::string ShellQuoted(std::string_view text) {
     if (!text.empty() &&
@@ -105,15 +102,15 @@ std::vector<std::string> ParallelEnvironment(const std::vector<std::string>& env
         if (!entry.starts_with("PATH=") && !entry.starts_with("RSYNC_OLD_ARGS="))
             result.push_back(entry);
     result.push_back("PATH=" + programFolder + ":" +
-                     std::string(Variable(environment, "PATH").value_or("/usr/bin:/bin")));
+                     std::string(EnvironmentValue(environment, "PATH").value_or("/usr/bin:/bin")));
     result.emplace_back("RSYNC_OLD_ARGS=1");
-    if (!Variable(environment, "PARALLEL_SSH"))
+    if (!EnvironmentValue(environment, "PARALLEL_SSH"))
         result.push_back("PARALLEL_SSH=" + std::string(DefaultSsh));
     return result;
 }
 
 std::string SshProgram(const std::vector<std::string>& environment) {
-    const std::string_view command = Variable(environment, "PARALLEL_SSH").value_or("ssh");
+    const std::string_view command = EnvironmentValue(environment, "PARALLEL_SSH").value_or("ssh");
     const size_t start = command.find_first_not_of(' ');
     if (start == std::string_view::npos) return "ssh";
     return std::string(command.substr(start, command.find(' ', start) - start));

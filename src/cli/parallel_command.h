@@ -10,6 +10,7 @@
 #include "cli/host_list.h"
 
 #include <array>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -50,6 +51,10 @@ std::vector<std::string> CleanupArguments(const std::vector<HostLogin>& hosts,
 // command in PARALLEL_SSH, ssh that never asks a question and notices a machine that went away.
 std::vector<std::string> ParallelEnvironment(const std::vector<std::string>& environment,
                                              const std::string& programFolder);
+
+// The value of NAME in `environment` ("NAME=value" each); nothing when it is not there.
+std::optional<std::string_view> EnvironmentValue(const std::vector<std::string>& environment,
+                                                 std::string_view name);
 
 // The ssh program PARALLEL_SSH names in `environment` ("NAME=value" each), else "ssh".
 std::string SshProgram(const std::vector<std::string>& environment);
