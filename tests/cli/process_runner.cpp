@@ -16,13 +16,6 @@ extern char** environ;
 namespace tarnwick::test {
 namespace {
 
-std::string ReadWhole(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
 std::string TempName(const char* tag) {
     std::string pattern = "/tmp/tarnwick-child-" + std::string(tag) + "-XXXXXX";
     const int fd = mkstemp(pattern.data());
@@ -32,6 +25,13 @@ std::string TempName(const char* tag) {
 }
 
 } // namespace
+
+std::string ReadWhole(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
 
 ChildProcess::ChildProcess(const std::string& program, const std::vector<std::string>& args,
                            const std::map<std::string, std::string>& environment)

@@ -34,6 +34,8 @@ private:
     bool waited_ = false;
 };
 
+// What the file holds; empty when it cannot be read.
+std::string ReadWhole(const std::string& path);
 // The lines of what a program printed, empty ones left out.
 std::vector<std::string> OutputLines(const std::string& text);
 // How often `part` occurs in the text.
