@@ -7,6 +7,14 @@ namespace tarnwick::engine {
 
 using binding::AV;
 
+void TDecodedItem::Prepare(TKind kind, int32_t source) {
+    if (!Frame) Frame.reset(AV.av_frame_alloc());
+    if (!Frame) throw platform::FFMpegException("av_mallocz fail");
+    AV.av_frame_unref(Frame);
+    Kind = kind;
+    Source = source;
+}
+
 void TWriteItem::Prepare(TKind kind, int32_t output) {
     if (!Frame) Frame.reset(AV.av_frame_alloc());
     if (!Packet) Packet.reset(AV.av_packet_alloc());

@@ -24,6 +24,10 @@ struct TDecodedItem {
     int32_t DecoderRate = 0; // sound: the decoder's rate
     // The clocks of the source's ForeignSyncs when the frame was decoded.
     std::vector<int64_t> SyncClocks;
+
+    // Ready to carry `kind` from input stream `source`: its frame structure made at first need,
+    // and blank. Raises "av_mallocz fail".
+    void Prepare(TKind kind, int32_t source);
 };
 
 // What the writing does next for an output stream.

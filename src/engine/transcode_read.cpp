@@ -38,29 +38,26 @@ public:
 
     void TakeFrame(AVFrame* frame) override {
         ist_.Input.EmulateRate();
-        Prepare(item_, TDecodedItem::TKind::Frame);
+        Prepare(TDecodedItem::TKind::Frame);
         AV.av_frame_move_ref(item_.Frame, frame);
         queue_.Push(item_);
     }
     // The stream has no more frames.
     void End() {
-        Prepare(item_, TDecodedItem::TKind::EndOfStream);
+        Prepare(TDecodedItem::TKind::EndOfStream);
         queue_.Push(item_);
     }
 
 private:
-    void Prepare(TDecodedItem& item, TDecodedItem::TKind kind) {
-        if (!item.Frame) item.Frame.reset(AV.av_frame_alloc());
-        if (!item.Frame) throw FFMpegException("av_mallocz fail");
-        AV.av_frame_unref(item.Frame);
-        item.Kind = kind;
-        item.Source = index_;
-        item.Pts = ist_.Input.Pts();
-        item.Quality = ist_.Input.Quality();
-        item.DecoderRate = ist_.Decoder->sample_rate;
-        item.SyncClocks.clear();
+    // The item ready to carry `kind`, with the clocks as they are now.
+    void Prepare(TDecodedItem::TKind kind) {
+        item_.Prepare(kind, index_);
+        item_.Pts = ist_.Input.Pts();
+        item_.Quality = ist_.Input.Quality();
+        item_.DecoderRate = ist_.Decoder->sample_rate;
+        item_.SyncClocks.clear();
         for (const TInputStreamRecord* sync : ist_.ForeignSyncs)
-            item.SyncClocks.push_back(sync->Input.Pts());
+            item_.SyncClocks.push_back(sync->Input.Pts());
     }
 
     TInputStreamRecord& ist_;
